@@ -17,18 +17,6 @@ constexpr double kEnCokMiktar = 100000;
 // Today as a day number, as the dates are stored, and the time of day.
 const QString kNow = QStringLiteral("julianday('now', 'localtime') - 2415018.5");
 
-bool isSalesperson(int customerType) {
-    return customerType == 1 || customerType == 2;
-}
-
-// The account a basket call works for must be the session's own.
-SessionUser basketUser(QSqlDatabase db, const Arguments& args, const QString& method) {
-    const SessionUser user = authorizeSession(db, args.record<TSonucBilgisi>(0), method);
-    if (args.integer(1) != user.account)
-        throw CallError(403, QStringLiteral("%1: başka bir carinin sepeti").arg(method));
-    return user;
-}
-
 double checkedQuantity(double quantity, const QString& method) {
     if (!(quantity > 0) || quantity > kEnCokMiktar)
         throw CallError(400, QStringLiteral("%1: miktar geçersiz (%2)").arg(method).arg(quantity));
@@ -54,9 +42,9 @@ struct LinePrice {
     DiscountRates rates;
 };
 
-LinePrice linePrice(QSqlDatabase db, const SessionUser& user, int stokno, double price,
+LinePrice linePrice(QSqlDatabase db, const CallContext& context, int stokno, double price,
                     const DiscountRates& rates, const QString& method) {
-    if (isSalesperson(user.customerType)) {
+    if (context.caller->isSalesperson()) {
         if (!(price >= 0))
             throw CallError(400, QStringLiteral("%1: fiyat geçersiz (%2)").arg(method).arg(price));
         return {price, rates};
@@ -66,7 +54,7 @@ LinePrice linePrice(QSqlDatabase db, const SessionUser& user, int stokno, double
                QStringLiteral("SELECT CASE WHEN kampanyali = 1 THEN kampfiyat ELSE listefiyat END "
                               "FROM stoklar WHERE stokno = ?"),
                {stokno});
-    return {listed.toDouble(), accountRates(db, user.account)};
+    return {listed.toDouble(), accountRates(db, context.account)};
 }
 
 // Sets a line's quantity (or adds to it), price and rates.
@@ -189,205 +177,219 @@ DataTable basketTable(QSqlDatabase db, int carino) {
 }  // namespace
 
 void addBasketMethods(MethodTable& table) {
-    // Takes no session record: the lines of whichever account is asked for.
-    table.add("SepetVer2", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        basketTable(context.database.connection(), args.integer(0)).writeJson(reply);
-    });
+    table.add("SepetVer2", Rule::anyUser().account(0),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  basketTable(context.database.connection(), context.account).writeJson(reply);
+              });
 
     // A second line for an item already in the basket adds to the first one's quantity.
-    table.add("SepetEkle2", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        const QString method = QStringLiteral("SepetEkle2");
-        int result = 0;
-        context.database.transaction([&](QSqlDatabase& db) {
-            const SessionUser user = basketUser(db, args, method);
-            const int stokno = args.integer(2);
-            Query item(db, QStringLiteral("SELECT kdv, kampanyali FROM stoklar WHERE stokno = ?"));
-            item.bind(stokno).exec();
-            if (!item.next())
-                throw CallError(400,
-                                QStringLiteral("%1: stok bulunamadı (%2)").arg(method).arg(stokno));
-            const double vat = item.value(0).toDouble();
-            const int campaign = item.value(1).toInt();
-            const double quantity = checkedQuantity(args.number(5), method);
-            const LinePrice p = linePrice(db, user, stokno, args.number(7),
-                                          checkedRates(args, {8, 11, 12, 13}, method), method);
-            const QVariant existing = scalar(
-                db, QStringLiteral("SELECT sirano FROM sepet WHERE carino = ? AND stokno = ?"),
-                {user.account, stokno});
-            if (existing.isValid()) {
-                updateLine(db, existing.toInt(), quantity, true, p);
-            } else {
-                Query(db,
-                      QStringLiteral("INSERT INTO sepet (carino, stokno, miktar, fiyat, kdv, ind1, "
-                                     "ind2, ind3, ind4, sec, verenid, kampanyali, tarih, saat) "
-                                     "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, %1, "
-                                     "strftime('%H:%M', 'now', 'localtime'))")
-                          .arg(kNow))
-                    .bind(user.account)
-                    .bind(stokno)
-                    .bind(quantity)
-                    .bind(p.price)
-                    .bind(vat)
-                    .bind(p.rates[0])
-                    .bind(p.rates[1])
-                    .bind(p.rates[2])
-                    .bind(p.rates[3])
-                    .bind(user.sirano)
-                    .bind(campaign)
-                    .exec();
-            }
-            result = 1;
+    table.add(
+        "SepetEkle2", Rule::anyUser().session(0).account(1),
+        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+            const QString method = QStringLiteral("SepetEkle2");
+            int result = 0;
+            context.database.transaction([&](QSqlDatabase& db) {
+                const int stokno = args.integer(2);
+                Query item(db,
+                           QStringLiteral("SELECT kdv, kampanyali FROM stoklar WHERE stokno = ?"));
+                item.bind(stokno).exec();
+                if (!item.next())
+                    throw CallError(
+                        400, QStringLiteral("%1: stok bulunamadı (%2)").arg(method).arg(stokno));
+                const double vat = item.value(0).toDouble();
+                const int campaign = item.value(1).toInt();
+                const double quantity = checkedQuantity(args.number(5), method);
+                const LinePrice p = linePrice(db, context, stokno, args.number(7),
+                                              checkedRates(args, {8, 11, 12, 13}, method), method);
+                const QVariant existing = scalar(
+                    db, QStringLiteral("SELECT sirano FROM sepet WHERE carino = ? AND stokno = ?"),
+                    {context.account, stokno});
+                if (existing.isValid()) {
+                    updateLine(db, existing.toInt(), quantity, true, p);
+                } else {
+                    Query(db, QStringLiteral(
+                                  "INSERT INTO sepet (carino, stokno, miktar, fiyat, kdv, ind1, "
+                                  "ind2, ind3, ind4, sec, verenid, kampanyali, tarih, saat) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, %1, "
+                                  "strftime('%H:%M', 'now', 'localtime'))")
+                                  .arg(kNow))
+                        .bind(context.account)
+                        .bind(stokno)
+                        .bind(quantity)
+                        .bind(p.price)
+                        .bind(vat)
+                        .bind(p.rates[0])
+                        .bind(p.rates[1])
+                        .bind(p.rates[2])
+                        .bind(p.rates[3])
+                        .bind(context.caller->sirano)
+                        .bind(campaign)
+                        .exec();
+                }
+                result = 1;
+            });
+            reply.integer(result);
         });
-        reply.integer(result);
-    });
 
-    table.add("SepetSatirSil", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        int removed = 0;
-        context.database.transaction([&](QSqlDatabase& db) {
-            const SessionUser user = authorizeSession(db, args.record<TSonucBilgisi>(0),
-                                                      QStringLiteral("SepetSatirSil"));
-            Query q(db, QStringLiteral("DELETE FROM sepet WHERE sirano = ? AND carino = ?"));
-            q.bind(args.integer(1)).bind(user.account).exec();
-            removed = q.raw().numRowsAffected();
-        });
-        reply.integer(removed > 0 ? 1 : 0);
-    });
-
-    table.add("SepetHepsiniSil",
+    table.add("SepetSatirSil", Rule::anyUser().session(0).object(ObjectKind::BasketLine, 1),
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  int removed = 0;
                   context.database.transaction([&](QSqlDatabase& db) {
-                      const SessionUser user = authorizeSession(db, args.record<TSonucBilgisi>(0),
-                                                                QStringLiteral("SepetHepsiniSil"));
+                      Query q(db,
+                              QStringLiteral("DELETE FROM sepet WHERE sirano = ? AND carino = ?"));
+                      q.bind(args.integer(1)).bind(context.account).exec();
+                      removed = q.raw().numRowsAffected();
+                  });
+                  reply.integer(removed > 0 ? 1 : 0);
+              });
+
+    table.add("SepetHepsiniSil", Rule::anyUser().session(0),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  context.database.transaction([&](QSqlDatabase& db) {
                       Query(db, QStringLiteral("DELETE FROM sepet WHERE carino = ?"))
-                          .bind(user.account)
+                          .bind(context.account)
                           .exec();
                   });
                   reply.integer(1);
               });
 
-    // The tick of a line, kept with it. Takes no session record.
-    table.add("SepetSecimGuncelle", [](const Arguments& args, JsonWriter&, CallContext& context) {
-        const int secim = args.integer(1);
-        if (secim != 0 && secim != 1)
-            throw CallError(
-                400, QStringLiteral("SepetSecimGuncelle: seçim 0 ya da 1 olmalı (%1)").arg(secim));
-        Query(context.database.connection(),
-              QStringLiteral("UPDATE sepet SET sec = ? WHERE sirano = ?"))
-            .bind(secim)
-            .bind(args.integer(0))
-            .exec();
-    });
+    // The tick of a line, kept with it; only a line of an account the caller may act for.
+    table.add(
+        "SepetSecimGuncelle", Rule::anyUser().object(ObjectKind::BasketLine, 0),
+        [](const Arguments& args, JsonWriter&, CallContext& context) {
+            const int secim = args.integer(1);
+            if (secim != 0 && secim != 1)
+                throw CallError(
+                    400,
+                    QStringLiteral("SepetSecimGuncelle: seçim 0 ya da 1 olmalı (%1)").arg(secim));
+            Query(context.database.connection(),
+                  QStringLiteral("UPDATE sepet SET sec = ? WHERE sirano = ?"))
+                .bind(secim)
+                .bind(args.integer(0))
+                .exec();
+        });
 
     // A warning when debts fell due before today and the payments have not covered them.
-    table.add("CariVadeGunGecmismiBul", [](const Arguments& args, JsonWriter& reply,
-                                           CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        Query q(db, QStringLiteral(
+    table.add(
+        "CariVadeGunGecmismiBul", Rule::anyUser().account(0),
+        [](const Arguments&, JsonWriter& reply, CallContext& context) {
+            QSqlDatabase db = context.database.connection();
+            Query q(db,
+                    QStringLiteral(
                         "SELECT COALESCE(SUM(CASE WHEN vade < %1 THEN borc ELSE 0 END), 0) - "
                         "COALESCE(SUM(alacak), 0), MIN(CASE WHEN vade < %1 AND borc > 0 THEN vade "
                         "END) FROM cari_hareketler WHERE carino = ?")
                         .arg(kNow));
-        q.bind(args.integer(0)).exec();
-        QString warning;
-        if (q.next()) {
-            const double overdue = roundToCents(q.value(0).toDouble());
-            if (overdue > 0) {
-                const QDate oldest = QDate(1899, 12, 30).addDays(qint64(q.value(1).toDouble()));
-                warning = QStringLiteral("Vadesi geçmiş borcunuz var: %1 TL (en eski vade %2)")
-                              .arg(QLocale(QLocale::Turkish).toString(overdue, 'f', 2),
-                                   oldest.toString(QStringLiteral("dd.MM.yyyy")));
+            q.bind(context.account).exec();
+            QString warning;
+            if (q.next()) {
+                const double overdue = roundToCents(q.value(0).toDouble());
+                if (overdue > 0) {
+                    const QDate oldest = QDate(1899, 12, 30).addDays(qint64(q.value(1).toDouble()));
+                    warning = QStringLiteral("Vadesi geçmiş borcunuz var: %1 TL (en eski vade %2)")
+                                  .arg(QLocale(QLocale::Turkish).toString(overdue, 'f', 2),
+                                       oldest.toString(QStringLiteral("dd.MM.yyyy")));
+                }
             }
-        }
-        reply.string(warning);
-    });
+            reply.string(warning);
+        });
 
     // The choices of an order: delivery options, cargo types, the companies of a cargo type.
-    table.add("TeslimVer", [](const Arguments&, JsonWriter& reply, CallContext& context) {
-        selectTable(context.database.connection(),
-                    QStringLiteral("SELECT id, adi FROM teslim_sekilleri ORDER BY id"), {},
-                    {{"ID", DbxType::Int32}, {"ADI", DbxType::AnsiString}})
-            .writeJson(reply);
-    });
-    table.add("KargoVer", [](const Arguments&, JsonWriter& reply, CallContext& context) {
-        selectTable(context.database.connection(),
-                    QStringLiteral("SELECT id, adi FROM kargo_cinsleri ORDER BY id"), {},
-                    {{"ID", DbxType::Int32}, {"ADI", DbxType::AnsiString}})
-            .writeJson(reply);
-    });
-    table.add("KargolarVer", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        selectTable(context.database.connection(),
-                    QStringLiteral("SELECT id, adi, uyari FROM kargo_firmalari "
-                                   "WHERE kargocinsi = ? ORDER BY id"),
-                    {args.integer(0)},
-                    {{"SIRANO", DbxType::Int32},
-                     {"ADI", DbxType::WideString},
-                     {"UYARI", DbxType::WideString}})
-            .writeJson(reply);
-    });
+    table.add("TeslimVer", Rule::anyUser(),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  selectTable(context.database.connection(),
+                              QStringLiteral("SELECT id, adi FROM teslim_sekilleri ORDER BY id"),
+                              {}, {{"ID", DbxType::Int32}, {"ADI", DbxType::AnsiString}})
+                      .writeJson(reply);
+              });
+    table.add("KargoVer", Rule::anyUser(),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  selectTable(context.database.connection(),
+                              QStringLiteral("SELECT id, adi FROM kargo_cinsleri ORDER BY id"), {},
+                              {{"ID", DbxType::Int32}, {"ADI", DbxType::AnsiString}})
+                      .writeJson(reply);
+              });
+    table.add("KargolarVer", Rule::anyUser(),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  selectTable(context.database.connection(),
+                              QStringLiteral("SELECT id, adi, uyari FROM kargo_firmalari "
+                                             "WHERE kargocinsi = ? ORDER BY id"),
+                              {args.integer(0)},
+                              {{"SIRANO", DbxType::Int32},
+                               {"ADI", DbxType::WideString},
+                               {"UYARI", DbxType::WideString}})
+                      .writeJson(reply);
+              });
 
     // Forms an order from the ticked lines of the session account's basket and removes them; the
     // unticked lines stay. One transaction that takes the write lock first, so two sends of the
     // same basket make one order: the second finds no ticked line and answers false.
-    table.add("SiparisKaydet", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        bool saved = false;
-        context.database.transaction([&](QSqlDatabase& db) {
-            const SessionUser user = basketUser(db, args, QStringLiteral("SiparisKaydet"));
-            if (args.integer(5) != user.sirano)
-                throw CallError(403, QStringLiteral("SiparisKaydet: siparişi veren kullanıcı "
-                                                    "oturumun kullanıcısı değil"));
-            const OrderChoices choices = checkedOrderChoices(db, args);
-            if (!scalar(db, QStringLiteral("SELECT 1 FROM sepet WHERE carino = ? AND sec = 1"),
-                        {user.account})
-                     .isValid())
-                return;
-            Query order(db, QStringLiteral("INSERT INTO siparisler (carino, tarih, saat, teslimid, "
+    table.add(
+        "SiparisKaydet", Rule::anyUser().session(0).account(1),
+        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+            bool saved = false;
+            context.database.transaction([&](QSqlDatabase& db) {
+                const int account = context.account;
+                const int giver = context.caller->sirano;
+                if (args.integer(5) != giver)
+                    throw CallError(403, QStringLiteral("SiparisKaydet: siparişi veren kullanıcı "
+                                                        "oturumun kullanıcısı değil"));
+                const OrderChoices choices = checkedOrderChoices(db, args);
+                if (!scalar(db, QStringLiteral("SELECT 1 FROM sepet WHERE carino = ? AND sec = 1"),
+                            {account})
+                         .isValid())
+                    return;
+                Query order(db,
+                            QStringLiteral("INSERT INTO siparisler (carino, tarih, saat, teslimid, "
                                            "kargoid, kargofirmaid, aciklama, verenid, durum) "
                                            "VALUES (?, %1, strftime('%H:%M', 'now', 'localtime'), "
                                            "?, ?, ?, ?, ?, 0)")
                                 .arg(kNow));
-            order.bind(user.account)
-                .bind(choices.teslim)
-                .bind(choices.kargo)
-                .bind(choices.firma)
-                .bind(args.text(4))
-                .bind(user.sirano)
-                .exec();
-            const qint64 siparisno = order.lastInsertId().toLongLong();
-            Query(db, QStringLiteral("INSERT INTO siparis_satirlari (siparisno, stokno, miktar, "
+                order.bind(account)
+                    .bind(choices.teslim)
+                    .bind(choices.kargo)
+                    .bind(choices.firma)
+                    .bind(args.text(4))
+                    .bind(giver)
+                    .exec();
+                const qint64 siparisno = order.lastInsertId().toLongLong();
+                Query(db,
+                      QStringLiteral("INSERT INTO siparis_satirlari (siparisno, stokno, miktar, "
                                      "fiyat, kdv, ind1, ind2, ind3, ind4) "
                                      "SELECT ?, stokno, miktar, fiyat, kdv, ind1, ind2, ind3, ind4 "
                                      "FROM sepet WHERE carino = ? AND sec = 1 ORDER BY sirano"))
-                .bind(siparisno)
-                .bind(user.account)
-                .exec();
-            Query(db, QStringLiteral("DELETE FROM sepet WHERE carino = ? AND sec = 1"))
-                .bind(user.account)
-                .exec();
-            saved = true;
+                    .bind(siparisno)
+                    .bind(account)
+                    .exec();
+                Query(db, QStringLiteral("DELETE FROM sepet WHERE carino = ? AND sec = 1"))
+                    .bind(account)
+                    .exec();
+                saved = true;
+            });
+            reply.boolean(saved);
         });
-        reply.boolean(saved);
-    });
 
     // Changes a line's quantity (and a salesperson's price and rates); 0 when the line is gone.
-    table.add("SepetGuncelle2", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        const QString method = QStringLiteral("SepetGuncelle2");
-        int result = 0;
-        context.database.transaction([&](QSqlDatabase& db) {
-            const SessionUser user = basketUser(db, args, method);
-            const int sirano = args.integer(10);
-            const QVariant stokno = scalar(
-                db, QStringLiteral("SELECT stokno FROM sepet WHERE sirano = ? AND carino = ?"),
-                {sirano, user.account});
-            if (!stokno.isValid())
-                return;
-            const double quantity = checkedQuantity(args.number(5), method);
-            const LinePrice p = linePrice(db, user, stokno.toInt(), args.number(7),
-                                          checkedRates(args, {8, 11, 12, 13}, method), method);
-            updateLine(db, sirano, quantity, false, p);
-            result = 1;
+    table.add(
+        "SepetGuncelle2", Rule::anyUser().session(0).account(1).object(ObjectKind::BasketLine, 10),
+        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+            const QString method = QStringLiteral("SepetGuncelle2");
+            int result = 0;
+            context.database.transaction([&](QSqlDatabase& db) {
+                const int sirano = args.integer(10);
+                const QVariant stokno = scalar(
+                    db, QStringLiteral("SELECT stokno FROM sepet WHERE sirano = ? AND carino = ?"),
+                    {sirano, context.account});
+                if (!stokno.isValid())
+                    return;
+                const double quantity = checkedQuantity(args.number(5), method);
+                const LinePrice p = linePrice(db, context, stokno.toInt(), args.number(7),
+                                              checkedRates(args, {8, 11, 12, 13}, method), method);
+                updateLine(db, sirano, quantity, false, p);
+                result = 1;
+            });
+            reply.integer(result);
         });
-        reply.integer(result);
-    });
 }
 
 }  // namespace zerda::appserver

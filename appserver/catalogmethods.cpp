@@ -195,55 +195,53 @@ DataTable itemTable(QSqlDatabase db, const ItemList& list) {
     return items;
 }
 
-bool isSalesperson(int customerType) {
-    return customerType == 1 || customerType == 2;
-}
-
 }  // namespace
 
 void addCatalogueMethods(MethodTable& table) {
-    table.add("StokAraGetir", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        const SessionUser user =
-            authorizeSession(db, args.record<TSonucBilgisi>(1), QStringLiteral("StokAraGetir"));
-        const SearchCondition condition = searchCondition(args.text(0));
-        ItemList list;
-        list.where = condition.sql;
-        list.values = condition.values;
-        list.rates = accountRates(db, user.account);
-        list.salesperson = isSalesperson(user.customerType);
-        itemTable(db, list).writeJson(reply);
-    });
+    table.add("StokAraGetir", Rule::anyUser().session(1),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  QSqlDatabase db = context.database.connection();
+                  const SearchCondition condition = searchCondition(args.text(0));
+                  ItemList list;
+                  list.where = condition.sql;
+                  list.values = condition.values;
+                  list.rates = accountRates(db, context.account);
+                  list.salesperson = context.caller->isSalesperson();
+                  itemTable(db, list).writeJson(reply);
+              });
 
-    // These two take no session record: the account's prices for whoever asks.
-    table.add("YenilerVer2", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        ItemList list;
-        list.where = QStringLiteral("s.yeni = 1");
-        list.rates = accountRates(db, args.integer(0));
-        list.withListColumns = true;
-        itemTable(db, list).writeJson(reply);
-    });
-    table.add("KampanyaliVer2", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        ItemList list;
-        list.where = QStringLiteral("s.kampanyali = 1");
-        list.rates = accountRates(db, args.integer(0));
-        list.salesperson = isSalesperson(args.integer(1));
-        list.withListColumns = true;
-        itemTable(db, list).writeJson(reply);
-    });
+    // The account's prices; quantities for salespeople, whatever the call says it is.
+    table.add("YenilerVer2", Rule::anyUser().account(0),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  QSqlDatabase db = context.database.connection();
+                  ItemList list;
+                  list.where = QStringLiteral("s.yeni = 1");
+                  list.rates = accountRates(db, context.account);
+                  list.withListColumns = true;
+                  itemTable(db, list).writeJson(reply);
+              });
+    table.add("KampanyaliVer2", Rule::anyUser().account(0),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  QSqlDatabase db = context.database.connection();
+                  ItemList list;
+                  list.where = QStringLiteral("s.kampanyali = 1");
+                  list.rates = accountRates(db, context.account);
+                  list.salesperson = context.caller->isSalesperson();
+                  list.withListColumns = true;
+                  itemTable(db, list).writeJson(reply);
+              });
 
     // The picture as a JPEG file, with its length first; no picture is a length of 0.
-    table.add("ResimVer5", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        const QByteArray picture =
-            scalar(context.database.connection(),
-                   QStringLiteral("SELECT resim FROM stok_resimleri WHERE stokno = ?"),
-                   {args.integer(0)})
-                .toByteArray();
-        reply.integer(picture.size());
-        writeStream(reply, picture);
-    });
+    table.add("ResimVer5", Rule::anyUser(),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  const QByteArray picture =
+                      scalar(context.database.connection(),
+                             QStringLiteral("SELECT resim FROM stok_resimleri WHERE stokno = ?"),
+                             {args.integer(0)})
+                          .toByteArray();
+                  reply.integer(picture.size());
+                  writeStream(reply, picture);
+              });
 }
 
 }  // namespace zerda::appserver

@@ -5,6 +5,8 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QTextStream>
 #include <atomic>
@@ -16,6 +18,7 @@
 #include "errors.h"
 #include "httpserver.h"
 #include "methods.h"
+#include "passwords.h"
 #include "pricing.h"
 
 namespace zerda::appserver {
@@ -41,6 +44,8 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA orders [--last N]\n"
     "  zerda-appserver --db DOSYA set-version KULLANICI SURUM\n"
     "  zerda-appserver --db DOSYA set-installer DOSYA_YOLU\n"
+    "  zerda-appserver --db DOSYA set-password KULLANICI      (yeni şifre standart girdiden)\n"
+    "  zerda-appserver --db DOSYA approve-request NUMARA\n"
     "  zerda-appserver --db DOSYA serve [--listen ADRES] [--port N]\n";
 
 class UsageError : public Error {
@@ -192,6 +197,18 @@ int listUsers(const CommandLine& line) {
     return 0;
 }
 
+// A request's content as the listing shows it: the wanted password's hash is not shown.
+QString withoutPassword(const QString& content) {
+    QJsonObject o = QJsonDocument::fromJson(content.toUtf8()).object();
+    if (o.isEmpty())
+        return content;
+    for (const QString& key : {QStringLiteral("sifre"), QStringLiteral("sifre_ozeti")})
+        if (o.contains(key))
+            o.insert(key,
+                     o.value(key).toString().isEmpty() ? QString() : QStringLiteral("(gizli)"));
+    return QString::fromUtf8(QJsonDocument(o).toJson(QJsonDocument::Compact));
+}
+
 int listOutbox(const CommandLine& line) {
     expectPositional(line, 0);
     Database database(line.database);
@@ -209,7 +226,7 @@ int listOutbox(const CommandLine& line) {
                           q.value(4).toString());
         if (!q.value(5).toString().isEmpty())
             out() << QStringLiteral("  Konu: %1\n").arg(q.value(5).toString());
-        out() << QStringLiteral("  %1\n").arg(q.value(6).toString());
+        out() << QStringLiteral("  %1\n").arg(withoutPassword(q.value(6).toString()));
     }
     if (n == 0)
         out() << QStringLiteral("Giden kutusu boş\n");
@@ -302,6 +319,61 @@ int setInstaller(const CommandLine& line) {
     return 0;
 }
 
+void setUserPassword(QSqlDatabase& db, const QString& user, const QString& hash) {
+    Query q(db, QStringLiteral("UPDATE kullanicilar SET sifre_ozeti = ? WHERE adi = ?"));
+    q.bind(hash).bind(user).exec();
+    if (q.raw().numRowsAffected() != 1)
+        throw Error(QStringLiteral("%1 adında bir kullanıcı yok").arg(user));
+}
+
+// The new password is read from standard input, so that it shows neither in the process list
+// nor in the shell's history. Letters are stored upper-case, as the login box sends them.
+int setPassword(const CommandLine& line) {
+    expectPositional(line, 1);
+    const QString user = line.positional.at(0).trimmed().toUpper();
+    QTextStream in(stdin);
+    QString password = in.readLine();
+    if (password.endsWith(QLatin1Char('\r')))
+        password.chop(1);
+    if (password.trimmed().isEmpty())
+        throw Error(QStringLiteral("Şifre boş olamaz (standart girdiden okunur)"));
+    const QString hash = hashPassword(password.toUpper());
+    Database database(line.database);
+    database.transaction([&](QSqlDatabase& db) { setUserPassword(db, user, hash); });
+    out() << QStringLiteral("%1 kullanıcısının şifresi değiştirildi\n").arg(user);
+    return 0;
+}
+
+// Gives a user the password wanted in a request of the outbox: the user who sent the request, or
+// for a request from the web form the user it names.
+int approveRequest(const CommandLine& line) {
+    expectPositional(line, 1);
+    bool ok = false;
+    const int id = line.positional.at(0).toInt(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("İstek numarası bir tam sayı olmalı"));
+    Database database(line.database);
+    QString user;
+    database.transaction([&](QSqlDatabase& db) {
+        const QVariant content =
+            scalar(db, QStringLiteral("SELECT icerik FROM giden_kutusu WHERE id = ?"), {id});
+        if (!content.isValid())
+            throw Error(QStringLiteral("%1 numaralı bir istek yok").arg(id));
+        const QJsonObject request = QJsonDocument::fromJson(content.toString().toUtf8()).object();
+        const QString hash = request.value(QStringLiteral("sifre_ozeti")).toString();
+        if (!isPasswordHash(hash))
+            throw Error(QStringLiteral("%1 numaralı istekte istenen bir şifre yok").arg(id));
+        user = request.value(QStringLiteral("_kullanici")).toString();
+        if (user.isEmpty())
+            user = request.value(QStringLiteral("kullaniciadi")).toString().trimmed().toUpper();
+        setUserPassword(db, user, hash);
+    });
+    out() << QStringLiteral("%1 numaralı istekteki şifre %2 kullanıcısına verildi\n")
+                 .arg(id)
+                 .arg(user);
+    return 0;
+}
+
 int serve(const CommandLine& line) {
     expectPositional(line, 0);
     const QString address =
@@ -318,7 +390,8 @@ int serve(const CommandLine& line) {
 
     Database database(line.database);
     MethodTable methods;
-    HttpServer server(database, methods);
+    PasswordAuthenticator authenticator;
+    HttpServer server(database, methods, authenticator);
     server.bind(address, port);
     // A stop asked for before the server has begun accepting would be lost: it is repeated until
     // the serving loop has ended.
@@ -375,6 +448,10 @@ int runCommandLine(const QStringList& arguments) {
             return setVersion(line);
         if (line.command == QLatin1String("set-installer"))
             return setInstaller(line);
+        if (line.command == QLatin1String("set-password"))
+            return setPassword(line);
+        if (line.command == QLatin1String("approve-request"))
+            return approveRequest(line);
         throw UsageError(QStringLiteral("Bilinmeyen komut: %1").arg(line.command));
     } catch (const UsageError& e) {
         err() << e.message() << '\n' << kUsage;

@@ -69,8 +69,7 @@ void Database::migrate() {
                         .arg(steps.size()));
     for (int version = current; version < steps.size(); ++version) {
         transaction([&](QSqlDatabase& db) {
-            for (const QString& sql : steps.at(version))
-                execute(db, sql);
+            steps.at(version)(db);
             execute(db, QStringLiteral("PRAGMA user_version=%1").arg(version + 1));
         });
     }

@@ -1,4 +1,5 @@
 #include "demodata.h"
+#include "passwords.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -345,61 +346,55 @@ int insertAccounts(QSqlDatabase& db, Random& r, int count) {
 }
 
 int insertUsers(QSqlDatabase& db, Random& r, int accounts) {
-    Query q(db, QStringLiteral("INSERT INTO kullanicilar (sirano, adi, sifre, mail, musteritipi, "
-                               "aktif, carino, saticino, "
-                               "bilgisayarid, surum) VALUES (?,?,?,?,?,?,?,?,?,3)"));
-    int sirano = 1;
-    q.bind(sirano++)
-        .bind(QStringLiteral("DEMO"))
-        .bind(QStringLiteral("1234"))
-        .bind(QStringLiteral("demo@cari1.com.tr"))
-        .bind(3)
-        .bind(1)
-        .bind(1)
-        .bind(1)
-        .bind(QVariant(QMetaType::fromType<QString>()))
-        .exec();
-    q.bind(sirano++)
-        .bind(QStringLiteral("BAYI4"))
-        .bind(QStringLiteral("1234"))
-        .bind(QStringLiteral("bayi4@cari2.com.tr"))
-        .bind(4)
-        .bind(1)
-        .bind(2)
-        .bind(2)
-        .bind(QVariant(QMetaType::fromType<QString>()))
-        .exec();
-    q.bind(sirano++)
-        .bind(QStringLiteral("SATICI"))
-        .bind(QStringLiteral("1234"))
-        .bind(QStringLiteral("mehmet.yildiz@zerdaotomotiv.com.tr"))
-        .bind(2)
-        .bind(1)
-        .bind(QVariant(QMetaType::fromType<int>()))
-        .bind(1)
-        .bind(QVariant(QMetaType::fromType<QString>()))
-        .exec();
-    q.bind(sirano++)
-        .bind(QStringLiteral("TEMSILCI"))
-        .bind(QStringLiteral("1234"))
-        .bind(QStringLiteral("ayse.korkmaz@zerdaotomotiv.com.tr"))
-        .bind(1)
-        .bind(1)
-        .bind(QVariant(QMetaType::fromType<int>()))
-        .bind(2)
-        .bind(QVariant(QMetaType::fromType<QString>()))
-        .exec();
+    struct User {
+        QString name, password, mail;
+        int type = 3, active = 1;
+        QVariant account, salesperson, workstation;
+    };
+    const QVariant none = QVariant(QMetaType::fromType<int>());
+    const QVariant noWorkstation = QVariant(QMetaType::fromType<QString>());
+    QList<User> users = {
+        {QStringLiteral("DEMO"), QStringLiteral("1234"), QStringLiteral("demo@cari1.com.tr"), 3, 1,
+         1, 1, noWorkstation},
+        {QStringLiteral("BAYI4"), QStringLiteral("1234"), QStringLiteral("bayi4@cari2.com.tr"), 4,
+         1, 2, 2, noWorkstation},
+        {QStringLiteral("SATICI"), QStringLiteral("1234"),
+         QStringLiteral("mehmet.yildiz@zerdaotomotiv.com.tr"), 2, 1, none, 1, noWorkstation},
+        {QStringLiteral("TEMSILCI"), QStringLiteral("1234"),
+         QStringLiteral("ayse.korkmaz@zerdaotomotiv.com.tr"), 1, 1, none, 2, noWorkstation},
+    };
     // One user for each further account, bound to a workstation of its own.
     for (int carino = 3; carino <= accounts; ++carino) {
+        User u;
+        u.name = QStringLiteral("BAYI%1").arg(carino, 3, 10, QLatin1Char('0'));
+        u.password = r.digits(4);
+        u.mail = QStringLiteral("siparis@cari%1.com.tr").arg(carino);
+        u.type = r.chance(0.2) ? 4 : 3;
+        u.active = r.chance(0.95) ? 1 : 0;
+        u.account = carino;
+        u.salesperson = 1 + (carino - 1) % 5;
+        u.workstation = QStringLiteral("WD-WCC%1").arg(r.digits(8));
+        users << u;
+    }
+    QStringList passwords;
+    for (const User& u : users)
+        passwords << u.password;
+    const QStringList hashes = hashPasswords(passwords);
+    Query q(db, QStringLiteral("INSERT INTO kullanicilar (sirano, adi, sifre_ozeti, mail, "
+                               "musteritipi, aktif, carino, saticino, bilgisayarid, surum) "
+                               "VALUES (?,?,?,?,?,?,?,?,?,3)"));
+    int sirano = 1;
+    for (qsizetype i = 0; i < users.size(); ++i) {
+        const User& u = users.at(i);
         q.bind(sirano++)
-            .bind(QStringLiteral("BAYI%1").arg(carino, 3, 10, QLatin1Char('0')))
-            .bind(r.digits(4))
-            .bind(QStringLiteral("siparis@cari%1.com.tr").arg(carino))
-            .bind(r.chance(0.2) ? 4 : 3)
-            .bind(r.chance(0.95) ? 1 : 0)
-            .bind(carino)
-            .bind(1 + (carino - 1) % 5)
-            .bind(QStringLiteral("WD-WCC%1").arg(r.digits(8)))
+            .bind(u.name)
+            .bind(hashes.at(i))
+            .bind(u.mail)
+            .bind(u.type)
+            .bind(u.active)
+            .bind(u.account)
+            .bind(u.salesperson)
+            .bind(u.workstation)
             .exec();
     }
     return sirano - 1;

@@ -32,8 +32,11 @@ void answerError(httplib::Response& res, int status, const QString& message) {
 
 }  // namespace
 
-HttpServer::HttpServer(Database& database, const MethodTable& methods)
-    : m_database(database), m_methods(methods), m_server(std::make_unique<httplib::Server>()) {
+HttpServer::HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator)
+    : m_database(database),
+      m_methods(methods),
+      m_authenticator(authenticator),
+      m_server(std::make_unique<httplib::Server>()) {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // One connection serves a client from opening to closing; it may make many calls.
     m_server->set_keep_alive_max_count(100000);
@@ -60,24 +63,31 @@ HttpServer::HttpServer(Database& database, const MethodTable& methods)
 HttpServer::~HttpServer() = default;
 
 void HttpServer::routes() {
-    m_server->Post(R"(/datasnap/rest/TServerMethods1/([^/]+)/?)",
-                   [this](const httplib::Request& req, httplib::Response& res) {
-                       const QString method = methodNameFromPath(req.matches[1]);
-                       CallContext context{m_database, QString::fromStdString(req.remote_addr)};
-                       try {
-                           res.set_content(
-                               m_methods.call(method, QByteArray::fromStdString(req.body), context),
-                               kJson);
-                       } catch (const CallError& e) {
-                           answerError(res, e.status(), e.message());
-                       } catch (const Error& e) {
-                           answerError(res, 500, QStringLiteral("%1: %2").arg(method, e.message()));
-                       } catch (const std::exception& e) {
-                           answerError(res, 500,
-                                       QStringLiteral("%1: sunucu hatası: %2")
-                                           .arg(method, QString::fromLocal8Bit(e.what())));
-                       }
-                   });
+    m_server->Post(R"(/datasnap/rest/TServerMethods1/([^/]+)/?)", [this](
+                                                                      const httplib::Request& req,
+                                                                      httplib::Response& res) {
+        const QString method = methodNameFromPath(req.matches[1]);
+        CallContext context{m_database, QString::fromStdString(req.remote_addr),
+                            parseBasicAuthorization(
+                                QByteArray::fromStdString(req.get_header_value("Authorization"))),
+                            m_authenticator};
+        try {
+            res.set_content(m_methods.call(method, QByteArray::fromStdString(req.body), context),
+                            kJson);
+        } catch (const CallError& e) {
+            answerError(res, e.status(), e.message());
+            if (e.status() == 401)
+                res.set_header("WWW-Authenticate", "Basic realm=\"Zerda B2B\", charset=\"UTF-8\"");
+            if (e.status() == 429)
+                res.set_header("Retry-After", "60");
+        } catch (const Error& e) {
+            answerError(res, 500, QStringLiteral("%1: %2").arg(method, e.message()));
+        } catch (const std::exception& e) {
+            answerError(res, 500,
+                        QStringLiteral("%1: sunucu hatası: %2")
+                            .arg(method, QString::fromLocal8Bit(e.what())));
+        }
+    });
     m_server->Get(R"(/datasnap/rest/DSAdmin/GetPlatformName/?)",
                   [](const httplib::Request&, httplib::Response& res) {
                       res.set_content(R"({"result":["Zerda B2B Uygulama Sunucusu"]})", kJson);

@@ -9,6 +9,7 @@ class Server;
 
 namespace zerda::appserver {
 
+class Authenticator;
 class Database;
 class MethodTable;
 
@@ -18,7 +19,7 @@ class HttpServer {
 public:
     static constexpr int kWorkers = 8;
 
-    HttpServer(Database& database, const MethodTable& methods);
+    HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator);
     ~HttpServer();
 
     // Raises Error when the address can't be bound.
@@ -34,6 +35,7 @@ private:
 
     Database& m_database;
     const MethodTable& m_methods;
+    Authenticator& m_authenticator;
     std::unique_ptr<httplib::Server> m_server;
     int m_port = 0;
 };

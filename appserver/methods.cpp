@@ -72,24 +72,81 @@ bool Arguments::boolean(int index) const {
     return m_values.at(index).toBool();
 }
 
+bool Arguments::isSessionRecord(int index) const {
+    const char* type = param(index).recordType;
+    return type && QLatin1String(type) == QLatin1String("baglantiu.TSonucBilgisi");
+}
+
 MethodTable::MethodTable() {
     addSessionMethods(*this);
     addSalesMethods(*this);
     addCatalogueMethods(*this);
     addBasketMethods(*this);
+    addMethodsNotOfferedYet(*this);
+    for (const MethodInfo& m : serverMethods())
+        if (!m_entries.contains(QLatin1String(m.name)))
+            throw Error(QStringLiteral("%1 yöntemi için bir erişim kuralı tanımlanmamış")
+                            .arg(QLatin1String(m.name)));
 }
 
-void MethodTable::add(const char* name, Handler handler) {
-    Q_ASSERT(findServerMethod(QString::fromLatin1(name)));
-    m_handlers.insert(QLatin1String(name), std::move(handler));
+void MethodTable::addEntry(const char* name, Entry entry) {
+    const QString key = QLatin1String(name);
+    if (!findServerMethod(key))
+        throw Error(QStringLiteral("%1 yöntemler listesinde yok").arg(key));
+    if (m_entries.contains(key))
+        throw Error(QStringLiteral("%1 yöntemi iki kez tanımlanmış").arg(key));
+    m_entries.insert(key, std::move(entry));
 }
+
+void MethodTable::add(const char* name, Rule rule, Handler handler) {
+    addEntry(name, {std::move(rule), std::move(handler)});
+}
+
+void MethodTable::notOffered(const char* name, Rule rule) {
+    addEntry(name, {std::move(rule), Handler()});
+}
+
+bool MethodTable::offers(const QString& methodName) const {
+    const auto it = m_entries.constFind(methodName);
+    return it != m_entries.constEnd() && it->handler;
+}
+
+const Rule* MethodTable::rule(const QString& methodName) const {
+    const auto it = m_entries.constFind(methodName);
+    return it == m_entries.constEnd() ? nullptr : &it->rule;
+}
+
+namespace {
+
+Caller authenticated(CallContext& context, const QString& method) {
+    QSqlDatabase db = context.database.connection();
+    if (!context.credentials.given)
+        throw CallError(401, QStringLiteral("%1: kimlik bilgileri gönderilmedi; lütfen kullanıcı "
+                                            "adınız ve şifrenizle giriş yapınız")
+                                 .arg(method));
+    std::optional<Caller> caller =
+        context.authenticator.verify(db, context.credentials, context.clientAddress);
+    if (!caller)
+        throw CallError(401, QStringLiteral("%1: kullanıcı adı ya da şifre hatalı").arg(method));
+    if (!caller->active)
+        throw CallError(403, QStringLiteral("%1: kullanıcı etkin değil").arg(method));
+    if (caller->workstation.isEmpty())
+        throw CallError(403,
+                        QStringLiteral("%1: kullanıcı bir iş istasyonuna bağlı değil").arg(method));
+    return *caller;
+}
+
+}  // namespace
 
 std::string MethodTable::call(const QString& methodName, const QByteArray& body,
                               CallContext& context) const {
     const MethodInfo* method = findServerMethod(methodName);
-    if (!method)
+    const auto entry = m_entries.constFind(methodName);
+    if (!method || entry == m_entries.constEnd())
         throw CallError(404,
                         QStringLiteral("\"%1\" adında bir sunucu yöntemi yok").arg(methodName));
+    if (!entry->rule.isOpen())
+        context.caller = authenticated(context, methodName);
     QJsonArray values;
     try {
         values = parseRequestParameters(body);
@@ -97,47 +154,15 @@ std::string MethodTable::call(const QString& methodName, const QByteArray& body,
         throw CallError(400, QStringLiteral("%1: %2").arg(methodName, e.message()));
     }
     const Arguments arguments(*method, std::move(values));
-    const auto handler = m_handlers.constFind(methodName);
-    if (handler == m_handlers.constEnd())
+    if (context.caller)
+        context.account = entry->rule.check(context.database.connection(), *context.caller,
+                                            arguments, methodName);
+    if (!entry->handler)
         throw CallError(501,
                         QStringLiteral("%1: bu yöntem sunucuda henüz sunulmuyor").arg(methodName));
     ReplyWriter reply;
-    (*handler)(arguments, reply.out(), context);
+    entry->handler(arguments, reply.out(), context);
     return reply.finish();
-}
-
-SessionUser authorizeSession(QSqlDatabase db, const std::optional<TSonucBilgisi>& session,
-                             const QString& method) {
-    auto refuse = [&](const QString& why) {
-        return CallError(403, QStringLiteral("%1: oturum doğrulanamadı (%2)").arg(method, why));
-    };
-    if (!session)
-        throw refuse(QStringLiteral("oturum kaydı gönderilmedi"));
-    Query q(db, QStringLiteral("SELECT sirano, musteritipi, aktif, carino, sifre FROM kullanicilar "
-                               "WHERE bilgisayarid = ? AND adi = ?"));
-    q.bind(session->BILGISAYARID()).bind(session->ADI()).exec();
-    if (!q.next() || q.value(4).toString() != session->SIFRE())
-        throw refuse(QStringLiteral("iş istasyonu, kullanıcı ve şifre eşleşmiyor"));
-    if (q.value(2).toInt() != 1)
-        throw refuse(QStringLiteral("kullanıcı etkin değil"));
-    SessionUser user;
-    user.sirano = q.value(0).toInt();
-    user.customerType = q.value(1).toInt();
-    const bool salesperson = user.customerType == 1 || user.customerType == 2;
-    if (salesperson) {
-        // A salesperson works for the account chosen; it has to exist (0 is none yet).
-        if (session->CARINO() != 0 &&
-            !scalar(db, QStringLiteral("SELECT 1 FROM cariler WHERE carino = ?"),
-                    {session->CARINO()})
-                 .isValid())
-            throw refuse(QStringLiteral("%1 numaralı cari yok").arg(session->CARINO()));
-        user.account = session->CARINO();
-    } else {
-        if (session->CARINO() != q.value(3).toInt())
-            throw refuse(QStringLiteral("bu cari hesap kullanıcıya ait değil"));
-        user.account = q.value(3).toInt();
-    }
-    return user;
 }
 
 }  // namespace zerda::appserver

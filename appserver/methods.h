@@ -7,6 +7,9 @@
 #include <optional>
 #include <string>
 
+#include "access.h"
+#include "authentication.h"
+#include "callerror.h"
 #include "database.h"
 #include "errors.h"
 #include "marshal.h"
@@ -17,26 +20,18 @@
 
 namespace zerda::appserver {
 
-// Errors of a call, with the HTTP status they are answered with.
-class CallError : public Error {
-public:
-    CallError(int status, const QString& message) : Error(message), m_status(status) {}
-    int status() const { return m_status; }
-
-private:
-    int m_status;
-};
-
 // The input parameters of one call, checked against the method's declaration.
 class Arguments {
 public:
     // Raises CallError (400) when the count or a kind doesn't match.
     Arguments(const MethodInfo& method, QJsonArray values);
 
+    int count() const { return int(m_inputs.size()); }
     int integer(int index) const;
     double number(int index) const;
     QString text(int index) const;
     bool boolean(int index) const;
+    bool isSessionRecord(int index) const;
     template <class R>
     std::optional<R> record(int index) const {
         try {
@@ -58,23 +53,42 @@ private:
 struct CallContext {
     Database& database;
     QString clientAddress;
+    Credentials credentials;
+    Authenticator& authenticator;
+    // Set before the method is answered: the authenticated caller (nothing for an open method)
+    // and the account the call works for under its rule (0 when the rule names none).
+    std::optional<Caller> caller = std::nullopt;
+    int account = 0;
 };
 
 using Handler = std::function<void(const Arguments&, JsonWriter& reply, CallContext&)>;
 
-// The server's methods: which are offered, and how a call is answered.
+// The server's methods: each one of the catalogue with the rule of who may call it, and how a
+// call is answered. A method without an answer yet is registered with its rule all the same.
 class MethodTable {
 public:
+    // Raises Error when a method of the catalogue has no rule.
     MethodTable();
 
-    // Answers one call with the body of a successful reply. Raises CallError (unknown method,
-    // bad request, not offered) or Error for a failure while answering.
+    // Answers one call with the body of a successful reply: the caller is authenticated and the
+    // method's rule checked first. Raises CallError (unknown method, bad request, 401, 403, 429,
+    // not offered) or Error for a failure while answering.
     std::string call(const QString& methodName, const QByteArray& body, CallContext& context) const;
-    bool offers(const QString& methodName) const { return m_handlers.contains(methodName); }
-    void add(const char* name, Handler handler);
+    bool offers(const QString& methodName) const;
+    const Rule* rule(const QString& methodName) const;
+
+    void add(const char* name, Rule rule, Handler handler);
+    // A method of the catalogue that this server does not answer yet (501 once the rule passed).
+    void notOffered(const char* name, Rule rule);
 
 private:
-    QHash<QString, Handler> m_handlers;
+    struct Entry {
+        Rule rule;
+        Handler handler;  // empty when not offered
+    };
+    void addEntry(const char* name, Entry entry);
+
+    QHash<QString, Entry> m_entries;
 };
 
 // The methods of each area, registered by the table's constructor.
@@ -82,19 +96,9 @@ void addSessionMethods(MethodTable& table);
 void addSalesMethods(MethodTable& table);
 void addCatalogueMethods(MethodTable& table);
 void addBasketMethods(MethodTable& table);
+void addMethodsNotOfferedYet(MethodTable& table);
 
 // An account's four discount rates (0 for an unknown account).
 DiscountRates accountRates(QSqlDatabase db, int carino);
-
-// The session record a call was given, checked against the database: the workstation must be
-// bound to that user with that password, the user active, and a dealer may only ask for its own
-// account. Raises CallError (403) otherwise.
-struct SessionUser {
-    int sirano = 0;
-    int customerType = 0;
-    int account = 0;  // the account the call works for
-};
-SessionUser authorizeSession(QSqlDatabase db, const std::optional<TSonucBilgisi>& session,
-                             const QString& method);
 
 }  // namespace zerda::appserver

@@ -23,16 +23,9 @@ struct Salesperson {
     bool seesAll = false;
 };
 
-Salesperson salespersonOf(QSqlDatabase db, const Arguments& args, const QString& method) {
-    const SessionUser user = authorizeSession(db, args.record<TSonucBilgisi>(0), method);
-    if (user.customerType != 1 && user.customerType != 2)
-        throw CallError(403, QStringLiteral("%1: bu işlem yalnızca satıcılar içindir").arg(method));
-    Salesperson s;
-    s.number = scalar(db, QStringLiteral("SELECT saticino FROM kullanicilar WHERE sirano = ?"),
-                      {user.sirano})
-                   .toInt();
-    s.seesAll = user.customerType == 2;
-    return s;
+// The salesperson the rule let through.
+Salesperson salespersonOf(const CallContext& context) {
+    return {context.caller->salespersonNo, context.caller->customerType == 2};
 }
 
 // The accounts a salesperson works for, as a condition on cariler c.
@@ -187,61 +180,69 @@ DataTable accountTable(Query& q, const std::function<bool(const QStringList&)>& 
 }  // namespace
 
 void addSalesMethods(MethodTable& table) {
-    table.add("CariAra", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        const Salesperson s = salespersonOf(db, args, QStringLiteral("CariAra"));
-        const QStringList words =
-            folded(args.text(1).trimmed()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-        Query q(db, kAccountColumns + QStringLiteral("WHERE ") + accountsOf(s) +
-                        QStringLiteral(" ORDER BY c.cariadi"));
-        q.exec();
-        // Every word must stand in the code, name, contact, city or special code.
-        accountTable(q, [&](const QStringList& fields) {
-            const QString haystack = folded(fields.join(QLatin1Char(' ')));
-            for (const QString& w : words)
-                if (!haystack.contains(w))
-                    return false;
-            return true;
-        }).writeJson(reply);
-    });
-
-    table.add("CariSepetVer", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        const Salesperson s = salespersonOf(db, args, QStringLiteral("CariSepetVer"));
-        const int n = args.integer(1);
-        QString condition;
-        if (n == 1)
-            condition = QStringLiteral("EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)");
-        else if (n >= 2 && n <= 7)
-            condition = QStringLiteral(
-                            "EXISTS (SELECT 1 FROM siparisler s WHERE s.carino = c.carino AND %1)")
-                            .arg(ordersOfList(n));
-        else
-            throw CallError(
-                400,
-                QStringLiteral("CariSepetVer: 2. parametre (n) 1 ile 7 arasında olmalı, %1 geldi")
-                    .arg(n));
-        Query q(db, kAccountColumns + QStringLiteral("WHERE ") + accountsOf(s) +
-                        QStringLiteral(" AND ") + condition +
-                        QStringLiteral(" ORDER BY c.cariadi"));
-        q.exec();
-        accountTable(q, {}).writeJson(reply);
-    });
-
-    table.add("SepetSayisi", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        const Salesperson s = salespersonOf(db, args, QStringLiteral("SepetSayisi"));
-        reply.integer(
-            scalar(db, QStringLiteral("SELECT COUNT(*) FROM cariler c WHERE ") + accountsOf(s) +
-                           QStringLiteral(
-                               " AND EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)"))
-                .toInt());
-    });
+    table.add("CariAra", Rule::salespeople(),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  QSqlDatabase db = context.database.connection();
+                  const Salesperson s = salespersonOf(context);
+                  const QStringList words =
+                      folded(args.text(1).trimmed()).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                  Query q(db, kAccountColumns + QStringLiteral("WHERE ") + accountsOf(s) +
+                                  QStringLiteral(" ORDER BY c.cariadi"));
+                  q.exec();
+                  // Every word must stand in the code, name, contact, city or special code.
+                  accountTable(q, [&](const QStringList& fields) {
+                      const QString haystack = folded(fields.join(QLatin1Char(' ')));
+                      for (const QString& w : words)
+                          if (!haystack.contains(w))
+                              return false;
+                      return true;
+                  }).writeJson(reply);
+              });
 
     table.add(
-        "TusSonuclariVer", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+        "CariSepetVer", Rule::salespeople(),
+        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
             QSqlDatabase db = context.database.connection();
-            const Salesperson s = salespersonOf(db, args, QStringLiteral("TusSonuclariVer"));
+            const Salesperson s = salespersonOf(context);
+            const int n = args.integer(1);
+            QString condition;
+            if (n == 1)
+                condition =
+                    QStringLiteral("EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)");
+            else if (n >= 2 && n <= 7)
+                condition =
+                    QStringLiteral(
+                        "EXISTS (SELECT 1 FROM siparisler s WHERE s.carino = c.carino AND %1)")
+                        .arg(ordersOfList(n));
+            else
+                throw CallError(
+                    400, QStringLiteral(
+                             "CariSepetVer: 2. parametre (n) 1 ile 7 arasında olmalı, %1 geldi")
+                             .arg(n));
+            Query q(db, kAccountColumns + QStringLiteral("WHERE ") + accountsOf(s) +
+                            QStringLiteral(" AND ") + condition +
+                            QStringLiteral(" ORDER BY c.cariadi"));
+            q.exec();
+            accountTable(q, {}).writeJson(reply);
+        });
+
+    table.add(
+        "SepetSayisi", Rule::salespeople(),
+        [](const Arguments&, JsonWriter& reply, CallContext& context) {
+            QSqlDatabase db = context.database.connection();
+            const Salesperson s = salespersonOf(context);
+            reply.integer(
+                scalar(db, QStringLiteral("SELECT COUNT(*) FROM cariler c WHERE ") + accountsOf(s) +
+                               QStringLiteral(
+                                   " AND EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)"))
+                    .toInt());
+        });
+
+    table.add(
+        "TusSonuclariVer", Rule::salespeople(),
+        [](const Arguments&, JsonWriter& reply, CallContext& context) {
+            QSqlDatabase db = context.database.connection();
+            const Salesperson s = salespersonOf(context);
             auto orders = [&](int list) {
                 return scalar(db, QStringLiteral("SELECT COUNT(*) FROM siparisler s JOIN cariler c "
                                                  "ON c.carino = s.carino WHERE ") +

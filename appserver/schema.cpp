@@ -1,5 +1,11 @@
 #include "schema.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "database.h"
+#include "passwords.h"
+
 namespace zerda::appserver {
 
 // Version 1: accounts, users bound to workstations, the catalogue, basket, orders, account
@@ -178,8 +184,64 @@ static QStringList version3() {
     };
 }
 
-const QList<QStringList>& schemaSteps() {
-    static const QList<QStringList> steps = {kVersion1, kVersion2, version3(), kVersion4};
+// Version 5: passwords are kept only as Argon2id hashes, those of the users and the wanted ones of
+// the requests in the outbox; card-payment receipts, each of a collection.
+static void version5(QSqlDatabase& db) {
+    execute(db, QStringLiteral(
+                    "ALTER TABLE kullanicilar ADD COLUMN sifre_ozeti TEXT NOT NULL DEFAULT ''"));
+    QList<int> users;
+    QStringList clear;
+    {
+        Query q(db, QStringLiteral("SELECT sirano, sifre FROM kullanicilar ORDER BY sirano"));
+        q.exec();
+        while (q.next()) {
+            users << q.value(0).toInt();
+            clear << q.value(1).toString();
+        }
+    }
+    const QStringList hashes = hashPasswords(clear);
+    Query update(db, QStringLiteral("UPDATE kullanicilar SET sifre_ozeti = ? WHERE sirano = ?"));
+    for (qsizetype i = 0; i < users.size(); ++i)
+        update.bind(hashes.at(i)).bind(users.at(i)).exec();
+    execute(db, QStringLiteral("ALTER TABLE kullanicilar DROP COLUMN sifre"));
+
+    QList<std::pair<int, QJsonObject>> requests;
+    {
+        Query q(db, QStringLiteral("SELECT id, icerik FROM giden_kutusu ORDER BY id"));
+        q.exec();
+        while (q.next()) {
+            const QJsonObject content =
+                QJsonDocument::fromJson(q.value(1).toString().toUtf8()).object();
+            if (content.contains(QStringLiteral("sifre")))
+                requests.append({q.value(0).toInt(), content});
+        }
+    }
+    Query rewrite(db, QStringLiteral("UPDATE giden_kutusu SET icerik = ? WHERE id = ?"));
+    for (auto& [id, content] : requests) {
+        const QString wanted = content.take(QStringLiteral("sifre")).toString();
+        content.insert(QStringLiteral("sifre_ozeti"),
+                       wanted.isEmpty() ? QString() : hashPassword(wanted.toUpper()));
+        rewrite.bind(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)))
+            .bind(id)
+            .exec();
+    }
+
+    execute(db, QStringLiteral(R"(CREATE TABLE sanalpos_makbuzlari (
+        sirano INTEGER PRIMARY KEY,
+        tahsilat_idno INTEGER NOT NULL REFERENCES tahsilatlar(idno)))"));
+}
+
+static SchemaStep statements(const QStringList& sql) {
+    return [sql](QSqlDatabase& db) {
+        for (const QString& statement : sql)
+            execute(db, statement);
+    };
+}
+
+const QList<SchemaStep>& schemaSteps() {
+    static const QList<SchemaStep> steps = {statements(kVersion1), statements(kVersion2),
+                                            statements(version3()), statements(kVersion4),
+                                            version5};
     return steps;
 }
 

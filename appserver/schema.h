@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QStringList>
+#include <functional>
 
 namespace zerda::appserver {
 
-// The statements that bring a database from version (index) to version (index + 1).
-const QList<QStringList>& schemaSteps();
+// What brings a database from version (index) to version (index + 1), run in one transaction.
+using SchemaStep = std::function<void(QSqlDatabase&)>;
+const QList<SchemaStep>& schemaSteps();
 
 // SQL for the stock search: an expression folded as the search folds (Turkish letters to their
 // plain forms, upper case), the same without blanks, dashes, dots and slashes, an item's whole

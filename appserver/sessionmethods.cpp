@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "methods.h"
+#include "passwords.h"
 #include "records.h"
 #include "sqltable.h"
 
@@ -23,7 +24,7 @@ TSonucBilgisi sessionFor(QSqlDatabase db, const QString& workstation) {
         return s;
     Query q(db,
             QStringLiteral(
-                "SELECT k.sirano, k.adi, k.sifre, k.mail, k.musteritipi, k.aktif, k.surum, "
+                "SELECT k.sirano, k.adi, k.mail, k.musteritipi, k.aktif, k.surum, "
                 "       COALESCE(c.carino, 0), COALESCE(c.carikod, ''), COALESCE(c.cariadi, ''), "
                 "       COALESCE(s.saticino, 0), COALESCE(s.adi, ''), COALESCE(s.telefon, ''), "
                 "COALESCE(s.mail, '') "
@@ -38,29 +39,26 @@ TSonucBilgisi sessionFor(QSqlDatabase db, const QString& workstation) {
         return s;  // unknown workstation: Varmi stays false
     s.setSirano(q.value(0).toInt());
     s.setADI(q.value(1).toString());
-    s.setSIFRE(q.value(2).toString());
-    s.setKullanicimail(q.value(3).toString());
-    s.setMusteriTipi(q.value(4).toInt());
-    s.setAKTIF(q.value(5).toInt());
-    s.setVersion(q.value(6).toInt());
-    s.setCARINO(q.value(7).toInt());
-    s.setcarikod(q.value(8).toString());
-    s.setCariAdi(q.value(9).toString());
-    s.setSaticiNo(q.value(10).toInt());
-    s.setSaticiAdi(q.value(11).toString());
-    s.setSaticiTelefon(q.value(12).toString());
-    s.setSaticiMail(q.value(13).toString());
+    s.setKullanicimail(q.value(2).toString());
+    s.setMusteriTipi(q.value(3).toInt());
+    s.setAKTIF(q.value(4).toInt());
+    s.setVersion(q.value(5).toInt());
+    s.setCARINO(q.value(6).toInt());
+    s.setcarikod(q.value(7).toString());
+    s.setCariAdi(q.value(8).toString());
+    s.setSaticiNo(q.value(9).toInt());
+    s.setSaticiAdi(q.value(10).toString());
+    s.setSaticiTelefon(q.value(11).toString());
+    s.setSaticiMail(q.value(12).toString());
     s.setVarmi(true);
     return s;
 }
 
-TMobilCariBilgisi accountDetails(QSqlDatabase db, int sirano, const QString& workstation) {
+// The details of a user's account; the password is not among them.
+TMobilCariBilgisi accountDetails(QSqlDatabase db, int sirano) {
     TMobilCariBilgisi a;
-    a.setBILGISAYARID(workstation);
-    if (sirano <= 0 && workstation.isEmpty())
-        return a;
     Query q(db, QStringLiteral(
-                    "SELECT k.adi, k.sifre, k.mail, k.bilgisayarid, c.carino, c.carikod, "
+                    "SELECT k.adi, k.mail, k.bilgisayarid, c.carino, c.carikod, "
                     "c.cariadi, c.adres1, "
                     "       c.adres2, c.ilce, c.sehir, c.ulke, c.tel1, c.tel2, c.gsm, c.fax1, "
                     "c.fax2, c.email, "
@@ -75,14 +73,13 @@ TMobilCariBilgisi accountDetails(QSqlDatabase db, int sirano, const QString& wor
                     "LEFT JOIN saticilar s ON s.saticino = CASE WHEN k.musteritipi IN (1, 2) THEN "
                     "k.saticino "
                     "                                           ELSE c.saticino END "
-                    "WHERE (? > 0 AND k.sirano = ?) OR (? <= 0 AND k.bilgisayarid = ?)"));
-    q.bind(sirano).bind(sirano).bind(sirano).bind(workstation).exec();
+                    "WHERE k.sirano = ?"));
+    q.bind(sirano).exec();
     if (!q.next())
         return a;
     int i = 0;
     auto text = [&] { return q.value(i++).toString(); };
     a.setKULLANICIADI(text());
-    a.setSIFRE(text());
     a.setMAIL(text());
     a.setBILGISAYARID(text());
     a.setCARINO(q.value(i++).toInt());
@@ -116,21 +113,32 @@ TMobilCariBilgisi accountDetails(QSqlDatabase db, int sirano, const QString& wor
     return a;
 }
 
-// Puts a request or mail into the outbox, where the distributor's staff read it.
+// Puts a request or mail into the outbox, where the distributor's staff read it. The workstation
+// and the user are the caller's own, whatever the call says; a wanted password is kept only as
+// its hash, made of the upper-case form that the login box produces.
 void toOutbox(Database& database, const MethodInfo& method, const Arguments& args,
-              const QString& client) {
+              const CallContext& context) {
+    const Caller& caller = *context.caller;
     QJsonObject content;
     int index = 0;
-    for (const ParamInfo& p : method.params)
-        content.insert(QLatin1String(p.name), args.text(index++));
-    content.insert(QStringLiteral("_istemci"), client);
+    for (const ParamInfo& p : method.params) {
+        const QString value = args.text(index++);
+        if (QLatin1String(p.name) == QLatin1String("sifre"))
+            content.insert(QStringLiteral("sifre_ozeti"),
+                           value.isEmpty() ? QString() : hashPassword(value.toUpper()));
+        else
+            content.insert(QLatin1String(p.name), value);
+    }
+    content.insert(QStringLiteral("idsi"), caller.workstation);
+    content.insert(QStringLiteral("_kullanici"), caller.name);
+    content.insert(QStringLiteral("_istemci"), context.clientAddress);
     database.transaction([&](QSqlDatabase& db) {
         Query(db,
               QStringLiteral("INSERT INTO giden_kutusu (zaman, yontem, idsi, baslik, konu, icerik) "
                              "VALUES (?, ?, ?, ?, ?, ?)"))
             .bind(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
             .bind(QLatin1String(method.name))
-            .bind(args.text(0))
+            .bind(caller.workstation)
             .bind(args.text(1))
             .bind(content.value(QStringLiteral("konu")).toString())
             .bind(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)))
@@ -145,60 +153,94 @@ int count(QSqlDatabase db, const QString& sql, const QVariantList& values = {}) 
 }  // namespace
 
 void addSessionMethods(MethodTable& table) {
-    table.add("BuyukGetir", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        writeRecord(reply, std::optional(sessionFor(context.database.connection(), args.text(0))));
-    });
+    // Open to everyone, since the login asks it before anything else. The password travels back
+    // only to whoever proved it, for the user bound to that workstation; anybody else gets the
+    // record with an empty password, which the program takes as a wrong login.
+    table.add(
+        "BuyukGetir", Rule::open(),
+        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+            QSqlDatabase db = context.database.connection();
+            const QString workstation = args.text(0);
+            std::optional<Caller> caller;
+            if (context.credentials.given)
+                caller =
+                    context.authenticator.verify(db, context.credentials, context.clientAddress);
+            else
+                context.authenticator.admitLookup(context.clientAddress);
+            TSonucBilgisi s = sessionFor(db, workstation);
+            if (!s.Varmi() && !workstation.isEmpty())
+                context.authenticator.failedLookup(context.clientAddress, context.credentials.user);
+            s.setSIFRE(caller && s.Varmi() && caller->name == s.ADI() ? caller->password
+                                                                      : QString());
+            writeRecord(reply, std::optional(s));
+        });
 
-    table.add("MobilCariBilgisiGetir",
+    // Only the caller's own details: by its user number, or by its own workstation.
+    table.add("MobilCariBilgisiGetir", Rule::anyUser(),
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-                  writeRecord(reply, std::optional(accountDetails(context.database.connection(),
-                                                                  args.integer(0), args.text(1))));
+                  const Caller& caller = *context.caller;
+                  const int sirano = args.integer(0);
+                  if (sirano > 0 ? sirano != caller.sirano : args.text(1) != caller.workstation)
+                      throw CallError(
+                          403, QStringLiteral("MobilCariBilgisiGetir: bu işlem için yetkiniz yok "
+                                              "(yalnızca kendi bilgilerinizi alabilirsiniz)"));
+                  TMobilCariBilgisi a =
+                      accountDetails(context.database.connection(), caller.sirano);
+                  a.setBILGISAYARID(caller.workstation);
+                  a.setSIFRE(caller.password);
+                  writeRecord(reply, std::optional(a));
               });
 
     for (const char* name : {"MailGonserCari", "MailGonserCariNormal"}) {
         const MethodInfo* method = findServerMethod(QString::fromLatin1(name));
-        table.add(name, [method](const Arguments& args, JsonWriter& reply, CallContext& context) {
-            if (args.text(1).trimmed().isEmpty())
-                throw CallError(
-                    400, QStringLiteral("%1: başlık boş olamaz").arg(QLatin1String(method->name)));
-            toOutbox(context.database, *method, args, context.clientAddress);
-            reply.integer(1);
-        });
+        table.add(
+            name, Rule::anyUser(),
+            [method](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                if (args.text(1).trimmed().isEmpty())
+                    throw CallError(
+                        400,
+                        QStringLiteral("%1: başlık boş olamaz").arg(QLatin1String(method->name)));
+                toOutbox(context.database, *method, args, context);
+                reply.integer(1);
+            });
     }
 
-    table.add("BalonGetir", [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-        QSqlDatabase db = context.database.connection();
-        const SessionUser user =
-            authorizeSession(db, args.record<TSonucBilgisi>(0), QStringLiteral("BalonGetir"));
-        DataTable counters;
-        for (const auto& [name, type] : {std::pair{"SEPETSAYISI", DbxType::Int32},
-                                         {"YENISAYISI", DbxType::Int32},
-                                         {"KAMPANYASAYISI", DbxType::Int32},
-                                         {"DUYURUSAYISI", DbxType::Int32},
-                                         {"BAKIYESAYISI", DbxType::Double}}) {
-            ColumnInfo info;
-            info.name = QLatin1String(name);
-            info.type = type;
-            counters.addColumn(info);
-        }
-        counters.appendRow();
-        counters.setValue(0, 0,
-                          count(db, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE carino = ?"),
-                                {user.account}));
-        counters.setValue(0, 1,
-                          count(db, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE yeni = 1")));
-        counters.setValue(
-            0, 2, count(db, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE kampanyali = 1")));
-        counters.setValue(0, 3, count(db, QStringLiteral("SELECT COUNT(*) FROM duyurular")));
-        counters.setValue(
-            0, 4,
-            double(count(db,
-                         QStringLiteral("SELECT COUNT(*) FROM siparis_satirlari l JOIN siparisler "
-                                        "s ON s.siparisno = l.siparisno "
-                                        "WHERE s.carino = ? AND l.miktar > l.teslim_edilen"),
-                         {user.account})));
-        counters.writeJson(reply);
-    });
+    table.add(
+        "BalonGetir", Rule::anyUser().session(0),
+        [](const Arguments&, JsonWriter& reply, CallContext& context) {
+            QSqlDatabase db = context.database.connection();
+            DataTable counters;
+            for (const auto& [name, type] : {std::pair{"SEPETSAYISI", DbxType::Int32},
+                                             {"YENISAYISI", DbxType::Int32},
+                                             {"KAMPANYASAYISI", DbxType::Int32},
+                                             {"DUYURUSAYISI", DbxType::Int32},
+                                             {"BAKIYESAYISI", DbxType::Double}}) {
+                ColumnInfo info;
+                info.name = QLatin1String(name);
+                info.type = type;
+                counters.addColumn(info);
+            }
+            counters.appendRow();
+            counters.setValue(
+                0, 0,
+                count(db, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE carino = ?"),
+                      {context.account}));
+            counters.setValue(
+                0, 1, count(db, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE yeni = 1")));
+            counters.setValue(
+                0, 2,
+                count(db, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE kampanyali = 1")));
+            counters.setValue(0, 3, count(db, QStringLiteral("SELECT COUNT(*) FROM duyurular")));
+            counters.setValue(
+                0, 4,
+                double(
+                    count(db,
+                          QStringLiteral("SELECT COUNT(*) FROM siparis_satirlari l JOIN siparisler "
+                                         "s ON s.siparisno = l.siparisno "
+                                         "WHERE s.carino = ? AND l.miktar > l.teslim_edilen"),
+                          {context.account})));
+            counters.writeJson(reply);
+        });
 }
 
 }  // namespace zerda::appserver

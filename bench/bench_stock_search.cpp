@@ -74,6 +74,7 @@ int main(int argc, char* argv[]) {
     Connection connection;
     connection.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     connection.setParam(QStringLiteral("Port"), QString::number(server.port()));
+    connection.setCredentials(QStringLiteral("DEMO"), QStringLiteral("1234"));
     connection.Open();
     const TSonucBilgisi session =
         *TServerMethods1Client(connection).BuyukGetir(QStringLiteral("BENCH-WS"));
@@ -81,6 +82,7 @@ int main(int argc, char* argv[]) {
 
     TForm1 window;
     window.sbilgi().Kopyala(session);
+    window.bagc().setCredentials(session.ADI(), session.SIFRE());
     window.resize(1300, 800);
     window.show();
     auto* search = window.findChild<QLineEdit*>(QStringLiteral("araedit"));
@@ -89,6 +91,7 @@ int main(int argc, char* argv[]) {
     httplib::Client raw("127.0.0.1", server.port());
     raw.set_keep_alive(true);
     raw.set_tcp_nodelay(true);
+    raw.set_basic_auth("DEMO", "1234");
 
     out() << "text                 rows   server median/worst ms   whole path median/worst ms\n";
     for (const char* text : {"ZR1000", "FREN DISKI FORD", "ARKA FORD", "BALATA RENAULT",

@@ -19,6 +19,9 @@ Connection::Connection() {
         {QStringLiteral("DSProxyPort"), QStringLiteral("8090")},
         {QStringLiteral("Filters"), QStringLiteral("{}")},
         {QStringLiteral("LoginPrompt"), QStringLiteral("False")},
+        {QStringLiteral("DSAuthScheme"), QStringLiteral("basic")},
+        {QStringLiteral("DSAuthUser"), QString()},
+        {QStringLiteral("DSAuthPassword"), QString()},
         {QStringLiteral("ConnectTimeout"), Settings::text(Setting::ConnectTimeoutMs)},
         {QStringLiteral("CommunicationTimeout"), Settings::text(Setting::ReadTimeoutMs)},
     };
@@ -28,6 +31,11 @@ Connection::~Connection() = default;
 
 void Connection::setParam(const QString& name, const QString& value) {
     m_params.insert(name, value);
+}
+
+void Connection::setCredentials(const QString& user, const QString& password) {
+    setParam(QStringLiteral("DSAuthUser"), user);
+    setParam(QStringLiteral("DSAuthPassword"), password);
 }
 
 QString Connection::param(const QString& name) const {
@@ -44,6 +52,20 @@ std::unique_ptr<Connection> Connection::CloneConnection() const {
     auto clone = std::make_unique<Connection>();
     clone->m_params = m_params;
     return clone;
+}
+
+// The user's credentials go with every request, as they are set at that moment.
+httplib::Headers Connection::headers() const {
+    httplib::Headers h{{"Accept", "application/json"}};
+    const QString user = param(QStringLiteral("DSAuthUser"));
+    if (user.isEmpty())
+        return h;
+    if (param(QStringLiteral("DSAuthScheme")).compare(QLatin1String("basic"), Qt::CaseInsensitive))
+        throw ConnectionError(QStringLiteral("Desteklenmeyen kimlik doğrulama yöntemi: %1")
+                                  .arg(param(QStringLiteral("DSAuthScheme"))));
+    const QByteArray pair = user.toUtf8() + ':' + param(QStringLiteral("DSAuthPassword")).toUtf8();
+    h.emplace("Authorization", "Basic " + pair.toBase64().toStdString());
+    return h;
 }
 
 void Connection::Open() {
@@ -68,7 +90,7 @@ void Connection::Open() {
     client->set_write_timeout(readTimeout);
 
     const auto path = livenessPath(param(QStringLiteral("DatasnapContext")));
-    const httplib::Result res = client->Get(path.toStdString(), {{"Accept", "application/json"}});
+    const httplib::Result res = client->Get(path.toStdString(), headers());
     if (!res)
         throw ConnectionError(
             QStringLiteral("Sunucuya bağlanılamadı (%1): %2")
@@ -92,9 +114,8 @@ std::string Connection::Call(const QString& method, const QByteArray& body) {
         throw ConnectionError(
             QStringLiteral("%1 çağrılamadı: sunucu bağlantısı açık değil").arg(method));
     const auto path = methodPath(param(QStringLiteral("DatasnapContext")), method);
-    httplib::Result res =
-        m_client->Post(path.toStdString(), {{"Accept", "application/json"}}, body.constData(),
-                       size_t(body.size()), "text/plain;charset=UTF-8");
+    httplib::Result res = m_client->Post(path.toStdString(), headers(), body.constData(),
+                                         size_t(body.size()), "text/plain;charset=UTF-8");
     if (!res) {
         const QString reason = QString::fromStdString(httplib::to_string(res.error()));
         Close();

@@ -2,6 +2,7 @@
 
 #include <QMap>
 #include <QString>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -9,7 +10,10 @@
 
 namespace httplib {
 class Client;
+namespace detail {
+struct ci;
 }
+}  // namespace httplib
 
 namespace zerda {
 
@@ -28,6 +32,8 @@ public:
 // A connection to the B2B application server, addressed by named parameters (HostName, Port,
 // DatasnapContext, ConnectTimeout, CommunicationTimeout, ...). Open checks that the server answers
 // and keeps one HTTP connection alive until Close; every method call is one exchange on it.
+// DSAuthUser and DSAuthPassword, when a user is set, go with every request as HTTP Basic
+// authorization (DSAuthScheme "basic"); clones carry them too.
 // A connection is used by one thread at a time; clones are independent of their source.
 class Connection {
 public:
@@ -44,8 +50,10 @@ public:
     void Open();
     void Close();
     bool Connected() const { return m_client != nullptr; }
-    // A new, closed connection with the same parameters.
+    // A new, closed connection with the same parameters, the credentials included.
     std::unique_ptr<Connection> CloneConnection() const;
+    // Sets DSAuthUser and DSAuthPassword.
+    void setCredentials(const QString& user, const QString& password);
 
     // One call on the open connection; returns the body of a successful reply. Raises ServerError
     // for an error reply and ConnectionError when the exchange fails (the connection is closed
@@ -54,6 +62,7 @@ public:
 
 private:
     int timeoutParam(const QString& name) const;
+    std::multimap<std::string, std::string, httplib::detail::ci> headers() const;
 
     QMap<QString, QString> m_params;
     std::unique_ptr<httplib::Client> m_client;

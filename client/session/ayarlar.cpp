@@ -58,6 +58,9 @@ void AyarKaydet(const QString& path, const GirisAyari& settings) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
+    // The file holds a password: only its owner may read it.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
     const QString text = QStringLiteral("[%1]\nisim=%2\nsifre=%3\n%4=%5\n")
                              .arg(kSection, settings.isim, settings.sifre, kHatirla,
                                   settings.hatirla ? QStringLiteral("1") : QStringLiteral("0"));

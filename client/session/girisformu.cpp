@@ -173,6 +173,9 @@ void Tgirisform::Devamet(const QString& externalAddress) {
         return;
     }
     bagim->setParam(QStringLiteral("HostName"), Settings::text(Setting::B2BHost));
+    // The server answers with the password only to whoever proves it; from here on every call of
+    // the session carries these credentials.
+    bagim->setCredentials(m_adi->text(), m_sifre->text());
     std::shared_ptr<Connection> clone = bagim->CloneConnection();
     auto answer = std::make_shared<Answer>();
     auto ok = std::make_shared<bool>(false);

@@ -8,6 +8,7 @@
 #include "appserverprocess.h"
 #include "database.h"
 #include "demodata.h"
+#include "passwords.h"
 
 #include <httplib.h>
 
@@ -16,7 +17,8 @@ using namespace zerda::appserver;
 
 namespace {
 
-// A digest of every row of the tables, in key order.
+// A digest of every row of the tables, in key order. Password hashes are salted afresh each
+// time, so they are left out.
 QByteArray digest(Database& db, const QStringList& tables) {
     QCryptographicHash hash(QCryptographicHash::Sha256);
     for (const QString& table : tables) {
@@ -24,7 +26,8 @@ QByteArray digest(Database& db, const QStringList& tables) {
         q.exec(QStringLiteral("SELECT * FROM %1 ORDER BY 1").arg(table));
         while (q.next())
             for (int c = 0; c < q.record().count(); ++c)
-                hash.addData(q.value(c).toString().toUtf8() + '\x1f');
+                if (q.record().fieldName(c) != QLatin1String("sifre_ozeti"))
+                    hash.addData(q.value(c).toString().toUtf8() + '\x1f');
     }
     return hash.result().toHex();
 }
@@ -56,6 +59,12 @@ private Q_SLOTS:
         QCOMPARE(digest(first, {QStringLiteral("stok_resimleri")}),
                  digest(second, {QStringLiteral("stok_resimleri")}));
 
+        // Passwords are there only as hashes.
+        QCOMPARE(count(first, QStringLiteral(
+                                  "SELECT COUNT(*) FROM kullanicilar WHERE sifre_ozeti NOT LIKE "
+                                  "'$argon2id$%'")),
+                 0);
+
         QCOMPARE(summary.items, 1500);
         QCOMPARE(count(first, QStringLiteral("SELECT COUNT(*) FROM stoklar")), 1500);
         QVERIFY(summary.pictures > 50);
@@ -79,11 +88,11 @@ private Q_SLOTS:
         // Users of all four types, the fixed ones with their passwords.
         for (const DemoUser& u : fixedDemoUsers()) {
             QSqlQuery q(first.connection());
-            q.prepare(
-                QStringLiteral("SELECT sifre, musteritipi, aktif FROM kullanicilar WHERE adi = ?"));
+            q.prepare(QStringLiteral(
+                "SELECT sifre_ozeti, musteritipi, aktif FROM kullanicilar WHERE adi = ?"));
             q.addBindValue(QLatin1String(u.name));
             QVERIFY(q.exec() && q.next());
-            QCOMPARE(q.value(0).toString(), QLatin1String(u.password));
+            QVERIFY(verifyPassword(q.value(0).toString(), QLatin1String(u.password)));
             QCOMPARE(q.value(1).toInt(), u.customerType);
             QCOMPARE(q.value(2).toInt(), 1);
         }

@@ -6,6 +6,7 @@
 
 #include "appserverprocess.h"
 #include "databasecheck.h"
+#include "demosession.h"
 #include "proxim.h"
 
 using namespace zerda;
@@ -19,6 +20,7 @@ class TestCatalogue : public QObject {
     TSonucBilgisi m_dealer, m_salesperson;
 
     DataTable search(const QString& text, const TSonucBilgisi& session) {
+        signIn(m_connection, session);
         m_connection.Open();
         TSonucBilgisi copy;
         copy.Kopyala(session);
@@ -45,15 +47,22 @@ class TestCatalogue : public QObject {
         return items;
     }
 
-    TSonucBilgisi sessionOf(const QString& workstation) {
+    TSonucBilgisi sessionOf(const QString& workstation, const QString& user) {
+        m_connection.setCredentials(user, kDemoPassword);
         m_connection.Open();
         TSonucBilgisi s = *TServerMethods1Client(m_connection).BuyukGetir(workstation);
         m_connection.Close();
         return s;
     }
 
+    // A call as the dealer, or as the given session's user.
     template <class F>
     auto call(F&& f) {
+        return callAs(m_dealer, std::forward<F>(f));
+    }
+    template <class F>
+    auto callAs(const TSonucBilgisi& session, F&& f) {
+        signIn(m_connection, session);
         m_connection.Open();
         TServerMethods1Client proxy(m_connection);
         auto result = f(proxy);
@@ -76,8 +85,8 @@ private Q_SLOTS:
         QVERIFY(m_server->start());
         m_connection.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         m_connection.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-        m_dealer = sessionOf(QStringLiteral("WS-BAYI"));
-        m_salesperson = sessionOf(QStringLiteral("WS-SATICI"));
+        m_dealer = sessionOf(QStringLiteral("WS-BAYI"), QStringLiteral("DEMO"));
+        m_salesperson = sessionOf(QStringLiteral("WS-SATICI"), QStringLiteral("SATICI"));
         m_salesperson.setCARINO(m_dealer.CARINO());
         m_db = std::make_unique<DatabaseCheck>(m_server->databasePath());
         QVERIFY(m_db->isOpen());
@@ -280,10 +289,11 @@ private Q_SLOTS:
         // A salesperson sets the price and the rates.
         TSonucBilgisi salesperson;
         salesperson.Kopyala(m_salesperson);
-        QCOMPARE(call([&](auto& p) {
-                     return p.SepetGuncelle2(salesperson, m_dealer.CARINO(), 0, QString(),
-                                             QString(), 5, 20, 90, 0, 0, sirano, 0, 0, 0);
-                 }),
+        QCOMPARE(callAs(salesperson,
+                        [&](auto& p) {
+                            return p.SepetGuncelle2(salesperson, m_dealer.CARINO(), 0, QString(),
+                                                    QString(), 5, 20, 90, 0, 0, sirano, 0, 0, 0);
+                        }),
                  1);
         QCOMPARE(number(line().first, line().second, u"TUTAR"), 450.0);
         QCOMPARE(number(line().first, line().second, u"INDIRIMTUTAR"), 0.0);
@@ -388,6 +398,7 @@ private Q_SLOTS:
     }
 
     bool send(Connection& connection, const QString& note, int company = 2) {
+        signIn(connection, m_dealer);
         connection.Open();
         const bool saved =
             TServerMethods1Client(connection)
@@ -442,7 +453,7 @@ private Q_SLOTS:
             p.SepetSecimGuncelle(lines[1], 1);
             return 0;
         });
-        QVERIFY(call([&](auto& p) {
+        QVERIFY(callAs(m_salesperson, [&](auto& p) {
             return p.SiparisKaydet(m_salesperson, m_dealer.CARINO(), 1, 4, QString(),
                                    m_salesperson.Sirano(), 7);
         }));
@@ -497,6 +508,7 @@ private Q_SLOTS:
                     Connection connection;
                     connection.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
                     connection.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+                    signIn(connection, m_dealer);
                     start.arrive_and_wait();
                     if (send(connection, QStringLiteral("aynı anda")))
                         ++saved;
@@ -526,7 +538,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("stokno");
         QTest::addColumn<double>("quantity");
         QTest::addColumn<QString>("message");
-        QTest::newRow("another account") << 1 << 11 << 1.0 << "başka bir carinin sepeti";
+        QTest::newRow("another account") << 1 << 11 << 1.0 << "cari hesap adına işlem yapamazsınız";
         QTest::newRow("no such item") << 0 << 999999 << 1.0 << "stok bulunamadı";
         QTest::newRow("no quantity") << 0 << 11 << 0.0 << "miktar geçersiz";
         QTest::newRow("too many") << 0 << 11 << 1e9 << "miktar geçersiz";

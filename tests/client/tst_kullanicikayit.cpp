@@ -62,6 +62,7 @@ private Q_SLOTS:
         m_session = *session;
         m_connection.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         m_connection.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        signIn(m_connection, m_session);
         m_db = std::make_unique<DatabaseCheck>(m_server->databasePath());
         QVERIFY(m_db->isOpen());
     }
@@ -186,7 +187,11 @@ private Q_SLOTS:
         QCOMPARE(q.value(1).toString(), QStringLiteral("Şifre Değiştirme İsteği"));
         const QJsonObject sent = QJsonDocument::fromJson(q.value(2).toByteArray()).object();
         QCOMPARE(sent.value(QStringLiteral("yetkili")).toString(), QStringLiteral(" Ayşe Kaya "));
-        QCOMPARE(sent.value(QStringLiteral("sifre")).toString(), QStringLiteral("YENİ 99"));
+        // The wanted password is stored only as its hash.
+        QVERIFY(!q.value(2).toString().contains(QStringLiteral("YENİ 99")));
+        QVERIFY(sent.value(QStringLiteral("sifre_ozeti"))
+                    .toString()
+                    .startsWith(QStringLiteral("$argon2id$")));
         QCOMPARE(sent.value(QStringLiteral("kullaniciadi")).toString(), QStringLiteral("DEMO"));
         QCOMPARE(sent.value(QStringLiteral("firmaadi")).toString(), m_session.CariAdi());
         QCOMPARE(sent.value(QStringLiteral("adres1")).toString(), form->edit("adres1")->text());

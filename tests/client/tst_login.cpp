@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <QAction>
 #include <QCheckBox>
 #include <QFile>
@@ -19,12 +20,14 @@
 #include "ayarlar.h"
 #include "beklesin.h"
 #include "databasecheck.h"
+#include "demosession.h"
 #include "desktop.h"
 #include "dosyaindir.h"
 #include "girisformu.h"
 #include "identity.h"
 #include "mainwindow.h"
 #include "mesajgoster.h"
+#include "passwords.h"
 #include "seccari.h"
 #include "settings.h"
 
@@ -70,6 +73,12 @@ class TestLogin : public QObject {
     QList<int> m_exits;
     QList<QUrl> m_opened;
     QList<std::pair<QString, QStringList>> m_started;
+
+    // The statement that gives a user a password, stored as the server stores it.
+    static QString storedPassword(const QString& user, const QString& password) {
+        return QStringLiteral("UPDATE kullanicilar SET sifre_ozeti = '%1' WHERE adi = '%2'")
+            .arg(appserver::hashPassword(password), user);
+    }
 
     void sql(const QString& statement) {
         const DatabaseCheck db(m_server->databasePath());
@@ -150,6 +159,22 @@ private Q_SLOTS:
         }
     }
 
+    // The file holds a password: it is readable by its owner only, also when an older one was
+    // readable by everybody and whatever the process's file-creation mask.
+    void settingsFileIsPrivate() {
+        constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                            QFileDevice::ReadOther | QFileDevice::WriteOther;
+        const mode_t mask = umask(0);
+        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
+        QCOMPARE(QFile::permissions(ayarDosyasi()) & (ownerOnly | others), ownerOnly);
+        QVERIFY(QFile::setPermissions(ayarDosyasi(),
+                                      ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
+        umask(mask);
+        QCOMPARE(QFile::permissions(ayarDosyasi()) & (ownerOnly | others), ownerOnly);
+    }
+
     void dialogReadsTheRememberedEntries() {
         {
             Tgirisform fresh;
@@ -206,9 +231,9 @@ private Q_SLOTS:
         QTest::newRow("inactive user") << "UPDATE kullanicilar SET aktif = 0 WHERE adi = 'DEMO'"
                                        << "1234"
                                        << "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
+        // The server holds a password with small letters, which the entry fields never produce.
         QTest::newRow("lower-case answer")
-            << "UPDATE kullanicilar SET sifre = 'abcd' WHERE adi = 'DEMO'"
-            << "ABCD"
+            << storedPassword(QStringLiteral("DEMO"), QStringLiteral("abcd")) << "ABCD"
             << "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
     }
     void failures() {
@@ -220,7 +245,8 @@ private Q_SLOTS:
         LoginFixture f;
         Tgirisform& dialog = f.dialog;
         const auto shown = attempt(dialog, QStringLiteral("DEMO"), password);
-        sql(QStringLiteral("UPDATE kullanicilar SET aktif = 1, sifre = '1234' WHERE adi = 'DEMO'"));
+        sql(QStringLiteral("UPDATE kullanicilar SET aktif = 1 WHERE adi = 'DEMO'"));
+        sql(storedPassword(QStringLiteral("DEMO"), kDemoPassword));
         QVERIFY(shown.has_value());
         QCOMPARE(shown->text, message);
         QCOMPARE(shown->kind, MesajTipi::Uyari);

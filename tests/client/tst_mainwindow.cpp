@@ -16,6 +16,7 @@
 #include "appserverprocess.h"
 #include "beklesin.h"
 #include "databasecheck.h"
+#include "demosession.h"
 #include "grid.h"
 #include "identity.h"
 #include "mainwindow.h"
@@ -227,8 +228,10 @@ private Q_SLOTS:
             Connection c;
             c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
             c.setParam(QStringLiteral("Port"), QString::number(server.port()));
+            c.setCredentials(QStringLiteral("DEMO"), kDemoPassword);
             c.Open();
             w.sbilgi().Kopyala(*TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-7A12")));
+            signIn(w.bagc(), w.sbilgi());
         }
         QSignalSpy finished(&w, &TForm1::startupFinished);
         w.BaslangicGorevi();

@@ -9,6 +9,7 @@
 #include "appserverprocess.h"
 #include "calls.h"
 #include "databasecheck.h"
+#include "demosession.h"
 #include "proxim.h"
 
 using namespace zerda;
@@ -20,18 +21,26 @@ class TestProxy : public QObject {
     std::unique_ptr<AppServerProcess> m_server;
     std::unique_ptr<DatabaseCheck> m_db;
 
-    std::unique_ptr<Connection> open() {
+    // A connection signed in as the user (DEMO unless told), or as nobody.
+    std::unique_ptr<Connection> open(const QString& user = QStringLiteral("DEMO")) {
         auto c = std::make_unique<Connection>();
         c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         c->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        if (!user.isEmpty())
+            c->setCredentials(user, kDemoPassword);
         c->Open();
         return c;
     }
 
     QVariant fromDb(const QString& sql) { return m_db->value(sql); }
 
+    // The session of a workstation, asked by the user bound to it.
     TSonucBilgisi sessionOf(const QString& workstation) {
-        auto c = open();
+        static const QHash<QString, QString> users = {
+            {QStringLiteral("TEST-WS-1"), QStringLiteral("DEMO")},
+            {QStringLiteral("TEST-WS-S"), QStringLiteral("SATICI")},
+            {QStringLiteral("TEST-WS-T"), QStringLiteral("TEMSILCI")}};
+        auto c = open(users.value(workstation));
         TServerMethods1Client proxy(*c);
         return *proxy.BuyukGetir(workstation);
     }
@@ -63,7 +72,7 @@ private Q_SLOTS:
         const TSonucBilgisi s = sessionOf(QStringLiteral("TEST-WS-1"));
         QVERIFY(s.Varmi());
         QCOMPARE(s.ADI(), QStringLiteral("DEMO"));
-        QCOMPARE(s.SIFRE(), QStringLiteral("1234"));
+        QCOMPARE(s.SIFRE(), QStringLiteral("1234"));  // the password the caller proved
         QCOMPARE(s.MusteriTipi(), 3);
         QCOMPARE(s.AKTIF(), 1);
         QCOMPARE(s.Version(), 3);
@@ -120,9 +129,16 @@ private Q_SLOTS:
                 .toDouble();
         QCOMPARE(a->TLBORC(), debit);
         QCOMPARE(a->TLBAKIYE(), std::round((debit - credit) * 100) / 100);
-        const auto unknown = proxy.MobilCariBilgisiGetir(0, QStringLiteral("BILINMEYEN"));
-        QCOMPARE(unknown->CARIADI(), QString());
-        QCOMPARE(unknown->BILGISAYARID(), QStringLiteral("BILINMEYEN"));
+        QCOMPARE(a->SIFRE(), QStringLiteral("1234"));  // what the caller proved
+        QCOMPARE(proxy
+                     .MobilCariBilgisiGetir(proxy.BuyukGetir(QStringLiteral("TEST-WS-1"))->Sirano(),
+                                            QString())
+                     ->KULLANICIADI(),
+                 QStringLiteral("DEMO"));
+        // Only one's own: not another workstation's, not another user's.
+        QVERIFY_THROWS_EXCEPTION(ServerError,
+                                 proxy.MobilCariBilgisiGetir(0, QStringLiteral("TEST-WS-S")));
+        QVERIFY_THROWS_EXCEPTION(ServerError, proxy.MobilCariBilgisiGetir(3, QString()));
     }
 
     void requestsAndMailsGoToTheOutbox() {
@@ -130,12 +146,12 @@ private Q_SLOTS:
         TServerMethods1Client proxy(*c);
         const QString firm = QStringLiteral("DEMO OTO YEDEK PARÇA");
         QCOMPARE(proxy.MailGonserCari(
-                     QStringLiteral("TEST-WS-1"), QStringLiteral("Şifre Değiştirme İsteği"), firm,
+                     QStringLiteral("BASKA-WS"), QStringLiteral("Şifre Değiştirme İsteği"), firm,
                      QStringLiteral("Sanayi Sitesi"), QString(), QStringLiteral("İkitelli"),
                      QStringLiteral("İstanbul"), QStringLiteral("0212"), QString(),
                      QStringLiteral("İkitelli V.D."), QStringLiteral("1234567890"),
                      QStringLiteral("Ali Kaya"), QStringLiteral("DEMO"),
-                     QStringLiteral("YENİ ŞİFRE"), QStringLiteral("demo@ornek.com"), QString()),
+                     QStringLiteral("yeni şifre"), QStringLiteral("demo@ornek.com"), QString()),
                  1);
         QCOMPARE(proxy.MailGonserCariNormal(
                      QStringLiteral("TEST-WS-1"), QStringLiteral("Sipariş hakkında"), firm,
@@ -152,12 +168,37 @@ private Q_SLOTS:
         const QJsonObject content =
             QJsonDocument::fromJson(q.value(4).toString().toUtf8()).object();
         QCOMPARE(content.value("firmaadi").toString(), firm);
-        QCOMPARE(content.value("sifre").toString(), QStringLiteral("YENİ ŞİFRE"));
+        // The wanted password is kept only as the hash of its upper-case form; the workstation
+        // and the user are the caller's.
+        QVERIFY(!content.contains("sifre"));
+        QVERIFY(!q.value(4).toString().contains(QStringLiteral("ŞİFRE")));
+        QVERIFY(content.value("sifre_ozeti").toString().startsWith(QStringLiteral("$argon2id$")));
+        QCOMPARE(content.value("_kullanici").toString(), QStringLiteral("DEMO"));
+        QCOMPARE(q.value(1).toString(), QStringLiteral("TEST-WS-1"));
         QVERIFY(q.next());
         QCOMPARE(q.value(3).toString(), QStringLiteral("Teslimat ne zaman?"));
         QString listing;
         QCOMPARE(m_server->command({QStringLiteral("outbox")}, &listing), 0);
         QVERIFY(listing.contains(QStringLiteral("Teslimat ne zaman?")));
+        QVERIFY(!listing.contains(QStringLiteral("$argon2id$")));
+
+        // The distributor grants the wanted password; DEMO logs in with it, then gets 1234 back.
+        QSqlQuery id(m_db->database());
+        QVERIFY(id.exec(
+            QStringLiteral("SELECT MIN(id) FROM giden_kutusu WHERE yontem = 'MailGonserCari'")));
+        QVERIFY(id.next());
+        QCOMPARE(m_server->command({QStringLiteral("approve-request"), id.value(0).toString()},
+                                   &listing),
+                 0);
+        auto renewed = open(QString());
+        renewed->setCredentials(QStringLiteral("DEMO"), QStringLiteral("YENI ŞIFRE"));
+        QCOMPARE(TServerMethods1Client(*renewed).BuyukGetir(QStringLiteral("TEST-WS-1"))->SIFRE(),
+                 QStringLiteral("YENI ŞIFRE"));
+        QCOMPARE(m_server->command({QStringLiteral("set-password"), QStringLiteral("demo")},
+                                   nullptr, nullptr, "1234\n"),
+                 0);
+        QCOMPARE(TServerMethods1Client(*renewed).BuyukGetir(QStringLiteral("TEST-WS-1"))->SIFRE(),
+                 QString());
     }
 
     void startUpCounters() {
@@ -185,7 +226,7 @@ private Q_SLOTS:
 
     void sessionsThatDoNotCheckOutAreRefused_data() {
         QTest::addColumn<int>("change");
-        QTest::newRow("wrong password") << 0;
+        QTest::newRow("another user's record") << 0;
         QTest::newRow("another account") << 1;
         QTest::newRow("unbound workstation") << 2;
     }
@@ -193,7 +234,7 @@ private Q_SLOTS:
         QFETCH(int, change);
         TSonucBilgisi s = sessionOf(QStringLiteral("TEST-WS-1"));
         if (change == 0)
-            s.setSIFRE(QStringLiteral("0000"));
+            s.setADI(QStringLiteral("BAYI4"));
         if (change == 1)
             s.setCARINO(5);
         if (change == 2)
@@ -204,7 +245,7 @@ private Q_SLOTS:
             proxy.BalonGetir(s);
             QFAIL("accepted");
         } catch (const ServerError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("oturum doğrulanamadı")),
+            QVERIFY2(e.message().contains(QStringLiteral("BalonGetir: bu işlem için yetkiniz yok")),
                      qPrintable(e.message()));
         }
     }
@@ -296,12 +337,15 @@ private Q_SLOTS:
         const TSonucBilgisi representative =
             sessionOf(QStringLiteral("TEST-WS-T"));  // type 1: its own
         TServerMethods1Client proxy(*c);
+        signIn(*c, manager);
         TableReader all = proxy.CariAra(manager, QString());
         QCOMPARE(int(all.table().rowCount()),
                  fromDb(QStringLiteral("SELECT COUNT(*) FROM cariler")).toInt());
         QCOMPARE(all.table().columnCount(), 37);
         QVERIFY(all.table().indexOf(QStringLiteral("VADEKONTROLAY")) >= 0);
+        signIn(*c, representative);
         TableReader own = proxy.CariAra(representative, QString());
+        signIn(*c, manager);
         QCOMPARE(int(own.table().rowCount()),
                  fromDb(QStringLiteral(
                             "SELECT COUNT(*) FROM cariler WHERE saticino = (SELECT saticino FROM "
@@ -356,11 +400,14 @@ private Q_SLOTS:
 
         // A dealer has no salesperson console; a list code outside 1..7 is refused.
         try {
-            proxy.CariAra(sessionOf(QStringLiteral("TEST-WS-1")), QString());
+            const TSonucBilgisi dealer = sessionOf(QStringLiteral("TEST-WS-1"));
+            signIn(*c, dealer);
+            proxy.CariAra(dealer, QString());
             QFAIL("a dealer listed accounts");
         } catch (const ServerError& e) {
             QVERIFY(e.message().contains(QStringLiteral("yalnızca satıcılar")));
         }
+        signIn(*c, manager);
         QVERIFY_THROWS_EXCEPTION(ServerError, proxy.CariSepetVer(manager, 8));
     }
 

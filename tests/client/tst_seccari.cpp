@@ -13,6 +13,7 @@
 #include "appserverprocess.h"
 #include "beklesin.h"
 #include "databasecheck.h"
+#include "demosession.h"
 #include "grid.h"
 #include "identity.h"
 #include "mainwindow.h"
@@ -57,6 +58,7 @@ private Q_SLOTS:
         m_connection = std::make_unique<Connection>();
         m_connection->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         m_connection->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        m_connection->setCredentials(QStringLiteral("SATICI"), kDemoPassword);
         m_connection->Open();
         m_session = *TServerMethods1Client(*m_connection).BuyukGetir(QStringLiteral("WS-SATICI"));
         m_connection->Close();
@@ -167,6 +169,7 @@ private Q_SLOTS:
         Settings::override(Setting::B2BPort, QString::number(m_server->port()));
         TForm1 main;
         main.sbilgi().Kopyala(m_session);
+        signIn(main.bagc(), m_session);
         main.MusteriTipineGoreAyarla();
         QVERIFY(!main.findChild<QPushButton*>(QStringLiteral("musteritus"))->isHidden());
         main.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->setCurrentIndex(2);

@@ -47,6 +47,7 @@ class TestSepet : public QObject {
             : pages(w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))),
               view(w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView1"))) {
             w.sbilgi().Kopyala(session);
+            signIn(w.bagc(), session);
         }
         QString total(const char* name) const {
             return w.findChild<QLabel*>(QLatin1String(name))->text();

@@ -113,6 +113,7 @@ class TestSiparis : public QObject {
               uyarikargo(w.findChild<QLabel*>(QStringLiteral("uyarikargo"))),
               aciklamagir(w.findChild<QPlainTextEdit*>(QStringLiteral("aciklamagir"))) {
             w.sbilgi().Kopyala(session);
+            signIn(w.bagc(), session);
         }
         void showBasket() {
             pages->setCurrentIndex(0);

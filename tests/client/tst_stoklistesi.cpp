@@ -36,6 +36,7 @@ class TestStokListesi : public QObject {
               araedit(w.findChild<QLineEdit*>(QStringLiteral("araedit"))),
               grid(w.findChild<TcxGrid*>(QStringLiteral("cxGrid1"))) {
             w.sbilgi().Kopyala(session);
+            signIn(w.bagc(), session);
         }
         QString caption() const {
             return w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->tabText(0);

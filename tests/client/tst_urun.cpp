@@ -218,6 +218,7 @@ private Q_SLOTS:
         QFETCH(bool, ratesShown);
         TForm1 w;
         w.sbilgi().Kopyala(m_session);
+        signIn(w.bagc(), m_session);
         w.sbilgi().setMusteriTipi(customerType);
         ClientDataSet list;
         fillList(list, {{7, 100, 20, k, {10, 5, 0, 0}, QStringLiteral("10 + 5")}});
@@ -250,6 +251,7 @@ private Q_SLOTS:
     void fromTheStockListIntoTheBasket() {
         TForm1 w;
         w.sbilgi().Kopyala(m_session);
+        signIn(w.bagc(), m_session);
         w.resize(1300, 700);
         QVERIFY(m_demo.db->execute(
             QStringLiteral("DELETE FROM sepet WHERE carino = %1").arg(m_session.CARINO())));
@@ -306,6 +308,7 @@ private Q_SLOTS:
     void picturesOfTheDialog() {
         TForm1 w;
         w.sbilgi().Kopyala(m_session);
+        signIn(w.bagc(), m_session);
         const int with =
             m_demo.db->value(QStringLiteral("SELECT MIN(stokno) FROM stok_resimleri")).toInt();
         const int without =
@@ -332,6 +335,7 @@ private Q_SLOTS:
     void newAndCampaignTabs() {
         TForm1 w;
         w.sbilgi().Kopyala(m_session);
+        signIn(w.bagc(), m_session);
         auto* pages = w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"));
         const int fresh =
             m_demo.db->value(QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE yeni = 1")).toInt();

@@ -37,10 +37,12 @@ int AppServerProcess::freePort() {
     return probe.serverPort();
 }
 
-int AppServerProcess::command(const QStringList& arguments, QString* output,
-                              QString* errors) const {
+int AppServerProcess::command(const QStringList& arguments, QString* output, QString* errors,
+                              const QByteArray& input) const {
     QProcess p;
     p.start(executable(), QStringList{QStringLiteral("--db"), databasePath()} + arguments);
+    p.write(input);
+    p.closeWriteChannel();
     if (!p.waitForFinished(120000)) {
         p.kill();
         return -1;

@@ -19,9 +19,10 @@ public:
     QString folder() const { return m_dir.path(); }
     bool ready() const { return m_ready; }
 
-    // Runs a command of the server's command line on the database; returns its exit code.
-    int command(const QStringList& arguments, QString* output = nullptr,
-                QString* errors = nullptr) const;
+    // Runs a command of the server's command line on the database, with the input on its
+    // standard input; returns its exit code.
+    int command(const QStringList& arguments, QString* output = nullptr, QString* errors = nullptr,
+                const QByteArray& input = {}) const;
 
     // Starts serving (port 0: a free one) and waits until the liveness call answers.
     bool start(int port = 0);

@@ -8,6 +8,9 @@
 #include "proxim.h"
 #include "settings.h"
 
+// Every demo user's password.
+inline const QString kDemoPassword = QStringLiteral("1234");
+
 // A demo server serving for the user on this machine's fixture workstation WS-7A12: the identity
 // read from the fixture folder, the workstation bound to the user, the program pointed at the
 // server, and the session record the server gives. Nothing when a step fails.
@@ -27,8 +30,14 @@ inline std::optional<zerda::TSonucBilgisi> startDemoSession(AppServerProcess& se
     Connection c;
     c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     c.setParam(QStringLiteral("Port"), QString::number(server.port()));
+    c.setCredentials(user, kDemoPassword);
     c.Open();
     return TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-7A12"));
+}
+
+// A connection that carries the session's user and password, as the login leaves the program's.
+inline void signIn(zerda::Connection& connection, const zerda::TSonucBilgisi& session) {
+    connection.setCredentials(session.ADI(), session.SIFRE());
 }
 
 // A demo server with a dealer's session, the program pointed at it, and a connection of the test's

@@ -1,0 +1,201 @@
+#include "authentication.h"
+
+#include <QThread>
+
+#include "callerror.h"
+#include "database.h"
+#include "passwords.h"
+
+namespace zerda::appserver {
+
+namespace {
+
+QString addressKey(const QString& address) {
+    return QStringLiteral("a:") + address;
+}
+QString userKey(const QString& user) {
+    return QStringLiteral("u:") + user;
+}
+QString pairKey(const QString& address, const QString& user) {
+    return QStringLiteral("p:") + address + QLatin1Char('\n') + user;
+}
+
+CallError heldBack() {
+    return CallError(429, QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen bir "
+                                         "süre sonra tekrar deneyiniz."));
+}
+
+// Checked when the user is unknown, so that an unknown name takes as long as a wrong password.
+const QString& decoyHash() {
+    static const QString hash = hashPassword(QStringLiteral("zerda-b2b-olmayan-kullanici"));
+    return hash;
+}
+
+constexpr auto kVerifiedFor = std::chrono::minutes(5);
+constexpr int kMostVerified = 10000;
+
+}  // namespace
+
+Credentials parseBasicAuthorization(const QByteArray& header) {
+    Credentials c;
+    const QByteArray value = header.trimmed();
+    if (value.isEmpty())
+        return c;
+    c.given = true;
+    if (!value.startsWith("Basic ") && !value.startsWith("basic "))
+        return c;
+    const auto decoded = QByteArray::fromBase64Encoding(value.mid(6).trimmed(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded)
+        return c;
+    const qsizetype colon = decoded.decoded.indexOf(':');
+    if (colon < 0)
+        return c;
+    c.user = QString::fromUtf8(decoded.decoded.left(colon));
+    c.password = QString::fromUtf8(decoded.decoded.mid(colon + 1));
+    return c;
+}
+
+int GuessLimiter::failures(const QString& key, Clock::time_point at) {
+    const auto it = m_counts.find(key);
+    if (it == m_counts.end())
+        return 0;
+    if (at - it->last > m_policy.window) {
+        m_counts.erase(it);
+        return 0;
+    }
+    return it->failures;
+}
+
+void GuessLimiter::count(const QString& key, Clock::time_point at) {
+    Count& c = m_counts[key];
+    if (c.failures > 0 && at - c.last > m_policy.window)
+        c.failures = 0;
+    ++c.failures;
+    c.last = at;
+}
+
+std::chrono::milliseconds GuessLimiter::delayAfter(int failures, int free) const {
+    if (failures < free)
+        return std::chrono::milliseconds(0);
+    const int doublings = std::min(failures - free, 20);
+    return std::min<std::chrono::milliseconds>(m_policy.firstDelay * (qint64(1) << doublings),
+                                               m_policy.longestDelay);
+}
+
+std::chrono::milliseconds GuessLimiter::admit(const QString& address, const QString& user) {
+    QMutexLocker lock(&m_mutex);
+    const Clock::time_point at = now();
+    const int byAddress = failures(addressKey(address), at);
+    if (byAddress >= m_policy.refuseByAddress)
+        throw heldBack();
+    std::chrono::milliseconds wait = delayAfter(byAddress, m_policy.freeByAddress);
+    if (!user.isEmpty()) {
+        if (failures(pairKey(address, user), at) >= m_policy.refuseByPair)
+            throw heldBack();
+        wait = std::max(wait, delayAfter(failures(userKey(user), at), m_policy.freeByUser));
+    }
+    return wait;
+}
+
+void GuessLimiter::failed(const QString& address, const QString& user) {
+    QMutexLocker lock(&m_mutex);
+    const Clock::time_point at = now();
+    // Counts that nobody renewed within the window are dropped now and then, so that a stream of
+    // made-up names and addresses cannot grow the table without bound.
+    if (m_counts.size() > 100000) {
+        for (auto it = m_counts.begin(); it != m_counts.end();)
+            it = at - it->last > m_policy.window ? m_counts.erase(it) : std::next(it);
+    }
+    count(addressKey(address), at);
+    if (!user.isEmpty()) {
+        count(userKey(user), at);
+        count(pairKey(address, user), at);
+    }
+}
+
+void GuessLimiter::succeeded(const QString& address, const QString& user) {
+    QMutexLocker lock(&m_mutex);
+    m_counts.remove(userKey(user));
+    m_counts.remove(pairKey(address, user));
+}
+
+std::optional<Caller> userNamed(QSqlDatabase db, const QString& name, QString* storedHash) {
+    Query q(db, QStringLiteral("SELECT sirano, adi, sifre_ozeti, musteritipi, aktif, "
+                               "COALESCE(carino, 0), COALESCE(saticino, 0), "
+                               "COALESCE(bilgisayarid, '') FROM kullanicilar WHERE adi = ?"));
+    q.bind(name).exec();
+    if (!q.next())
+        return std::nullopt;
+    Caller c;
+    c.sirano = q.value(0).toInt();
+    c.name = q.value(1).toString();
+    if (storedHash)
+        *storedHash = q.value(2).toString();
+    c.customerType = q.value(3).toInt();
+    c.active = q.value(4).toInt() == 1;
+    c.ownAccount = q.value(5).toInt();
+    c.salespersonNo = q.value(6).toInt();
+    c.workstation = q.value(7).toString();
+    return c;
+}
+
+PasswordAuthenticator::PasswordAuthenticator(GuessPolicy policy) : m_limiter(policy) {}
+
+bool PasswordAuthenticator::verifiedBefore(const QByteArray& digest, const QString& storedHash) {
+    QMutexLocker lock(&m_mutex);
+    const auto it = m_verified.constFind(digest);
+    return it != m_verified.constEnd() && it->storedHash == storedHash &&
+           it->until > GuessLimiter::Clock::now();
+}
+
+void PasswordAuthenticator::remember(const QByteArray& digest, const QString& storedHash) {
+    QMutexLocker lock(&m_mutex);
+    const auto at = GuessLimiter::Clock::now();
+    if (m_verified.size() >= kMostVerified) {
+        for (auto it = m_verified.begin(); it != m_verified.end();)
+            it = it->until <= at ? m_verified.erase(it) : std::next(it);
+        if (m_verified.size() >= kMostVerified)
+            m_verified.clear();
+    }
+    m_verified.insert(digest, {storedHash, at + kVerifiedFor});
+}
+
+std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Credentials& credentials,
+                                                    const QString& address) {
+    if (!credentials.given)
+        return std::nullopt;
+    QString storedHash;
+    std::optional<Caller> caller =
+        credentials.user.isEmpty() ? std::nullopt : userNamed(db, credentials.user, &storedHash);
+    const QByteArray digest = credentialDigest(credentials.user, credentials.password);
+    if (caller && verifiedBefore(digest, storedHash)) {
+        caller->password = credentials.password;
+        return caller;
+    }
+    const std::chrono::milliseconds wait = m_limiter.admit(address, credentials.user);
+    if (wait.count() > 0)
+        QThread::msleep(quint64(wait.count()));
+    const bool good = caller ? verifyPassword(storedHash, credentials.password)
+                             : (verifyPassword(decoyHash(), credentials.password), false);
+    if (!good) {
+        m_limiter.failed(address, credentials.user);
+        return std::nullopt;
+    }
+    m_limiter.succeeded(address, credentials.user);
+    remember(digest, storedHash);
+    caller->password = credentials.password;
+    return caller;
+}
+
+void PasswordAuthenticator::admitLookup(const QString& address) {
+    const std::chrono::milliseconds wait = m_limiter.admit(address, QString());
+    if (wait.count() > 0)
+        QThread::msleep(quint64(wait.count()));
+}
+
+void PasswordAuthenticator::failedLookup(const QString& address, const QString& user) {
+    m_limiter.failed(address, user);
+}
+
+}  // namespace zerda::appserver

@@ -1,0 +1,129 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QMutex>
+#include <QSqlDatabase>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+namespace zerda::appserver {
+
+// The user name and password a request carries (HTTP Basic authorization).
+struct Credentials {
+    QString user;
+    QString password;
+    bool given = false;
+};
+
+// Reads "Basic <base64 of user:password>"; nothing when the header is missing or malformed, and
+// `given` with empty texts when it is there but unreadable, so that it counts as wrong.
+Credentials parseBasicAuthorization(const QByteArray& header);
+
+// Who calls: the user the credentials proved, as the database holds it now.
+struct Caller {
+    int sirano = 0;
+    QString name;
+    QString password;  // the password the caller proved
+    int customerType = 0;
+    bool active = false;
+    int ownAccount = 0;     // a dealer's account
+    int salespersonNo = 0;  // a salesperson's number
+    QString workstation;    // the workstation bound to the user; empty when none is
+    bool isSalesperson() const { return customerType == 1 || customerType == 2; }
+};
+
+struct GuessPolicy {
+    int freeByAddress = 10;
+    int refuseByAddress = 30;
+    int freeByUser = 5;
+    int refuseByPair = 10;
+    std::chrono::milliseconds firstDelay{50};
+    std::chrono::milliseconds longestDelay{1000};
+    std::chrono::seconds window{15 * 60};
+};
+
+// Holds back whoever keeps guessing: failed logins and look-ups of unknown workstations are
+// counted per client address, per user name and per pair of both. Past a few free failures every
+// further attempt waits a delay that doubles with each failure (at most a second); an address
+// with many failures, or a user name with many failures from one address, is refused outright.
+// A user name alone is never refused, so nobody can lock a dealer out by guessing its password
+// from elsewhere. A count is forgotten when its last failure is older than the window; a good
+// login clears the counts of its user and of its pair.
+class GuessLimiter {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Policy = GuessPolicy;
+
+    explicit GuessLimiter(Policy policy = {}) : m_policy(policy) {}
+
+    // Before an attempt: the time it has to wait, or CallError 429 when it is refused.
+    std::chrono::milliseconds admit(const QString& address, const QString& user);
+    void failed(const QString& address, const QString& user);
+    void succeeded(const QString& address, const QString& user);
+
+    std::function<Clock::time_point()> now = [] { return Clock::now(); };
+
+private:
+    struct Count {
+        int failures = 0;
+        Clock::time_point last;
+    };
+    int failures(const QString& key, Clock::time_point at);
+    void count(const QString& key, Clock::time_point at);
+    std::chrono::milliseconds delayAfter(int failures, int free) const;
+
+    Policy m_policy;
+    QMutex m_mutex;
+    QHash<QString, Count> m_counts;
+};
+
+// Resolves callers from their credentials. The server's own checks the password against the
+// stored hash; a test or benchmark may put another in its place.
+class Authenticator {
+public:
+    virtual ~Authenticator() = default;
+    // The caller the credentials prove, or nothing when they are wrong. Raises CallError 429 while
+    // the address or the user is held back.
+    virtual std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
+                                         const QString& address) = 0;
+    // A look-up of something that is not there (an unknown workstation) counts like a failed
+    // login; `admitLookup` raises 429 while the address is held back.
+    virtual void admitLookup(const QString& address) = 0;
+    virtual void failedLookup(const QString& address, const QString& user) = 0;
+};
+
+// Checks passwords against their Argon2id hashes. A password is hashed once per user and
+// password for a while: verified credentials are kept for a few minutes under a keyed digest,
+// and a kept entry counts only while the user's stored hash is still the one it was checked
+// against.
+class PasswordAuthenticator : public Authenticator {
+public:
+    explicit PasswordAuthenticator(GuessPolicy policy = {});
+
+    std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
+                                 const QString& address) override;
+    void admitLookup(const QString& address) override;
+    void failedLookup(const QString& address, const QString& user) override;
+
+    GuessLimiter& limiter() { return m_limiter; }
+
+private:
+    bool verifiedBefore(const QByteArray& digest, const QString& storedHash);
+    void remember(const QByteArray& digest, const QString& storedHash);
+
+    struct Verified {
+        QString storedHash;
+        GuessLimiter::Clock::time_point until;
+    };
+    GuessLimiter m_limiter;
+    QMutex m_mutex;
+    QHash<QByteArray, Verified> m_verified;
+};
+
+// The user row of a name, without checking any password; nothing when there is no such user.
+std::optional<Caller> userNamed(QSqlDatabase db, const QString& name, QString* storedHash);
+
+}  // namespace zerda::appserver

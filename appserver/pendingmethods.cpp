@@ -1,0 +1,37 @@
+// Methods of the catalogue that this server does not answer yet, each with the rule it will be
+// answered under. A method moves to its area's file with the same rule when it is built.
+#include "methods.h"
+
+namespace zerda::appserver {
+
+void addMethodsNotOfferedYet(MethodTable& table) {
+    // Orders and account
+    table.notOffered("OncekiSiparisler", Rule::anyUser().account(0));
+    table.notOffered("SiparisAyrintisi2", Rule::anyUser().account(0).object(ObjectKind::Order, 1));
+    table.notOffered("SiparisAytintisiDip", Rule::anyUser().object(ObjectKind::Order, 1));
+    table.notOffered("TumSiparislerVer", Rule::anyUser().account(0));
+    table.notOffered("BakiyelerVer2", Rule::anyUser().account(0));
+    table.notOffered("BakiyeDuzenle", Rule::anyUser().session(0).object(ObjectKind::OrderLine, 2));
+    table.notOffered("BakiyeDegistir", Rule::anyUser().session(0).object(ObjectKind::OrderLine, 2));
+    table.notOffered("BakiyeFiyatDegistir",
+                     Rule::type2().session(0).object(ObjectKind::OrderLine, 2));
+    table.notOffered("CariEkstreVer", Rule::anyUser().account(0));
+    table.notOffered("FaturaGetir", Rule::anyUser().account(0).object(ObjectKind::Invoice, 1));
+    table.notOffered("FaturaAltGetir", Rule::anyUser().object(ObjectKind::Invoice, 0));
+    table.notOffered("Tahsilat", Rule::anyUser().object(ObjectKind::Collection, 0));
+    table.notOffered("SanalposSiranoVer", Rule::anyUser().object(ObjectKind::Collection, 0));
+    table.notOffered("SAnalPosPdfVer", Rule::anyUser().object(ObjectKind::Receipt, 0));
+    table.notOffered("CariDurumVer", Rule::anyUser().account(0));
+    // Salesperson console: the reports. RaporGetir's idno is the caller's own number, whatever
+    // is sent; account 0 asks for all of the salesperson's accounts.
+    table.notOffered("RaporGetir", Rule::salespeople().accountOrAll(3));
+    table.notOffered("RaporAlinanSiparisler", Rule::salespeople());
+    table.notOffered("RaporEnCokSatilanStoklar", Rule::salespeople());
+    // Announcements and promotions
+    for (const char* name :
+         {"KayanYaziGetir", "AcilisEkranlarVer2", "BannerResimVer", "BannerResimVer2",
+          "BannerResimVer3", "AcilisReklamAdet", "AcilisREklamVer"})
+        table.notOffered(name, Rule::anyUser());
+}
+
+}  // namespace zerda::appserver
