@@ -168,7 +168,7 @@ std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Crede
     QString storedHash;
     std::optional<Caller> caller =
         credentials.user.isEmpty() ? std::nullopt : userNamed(db, credentials.user, &storedHash);
-    const QByteArray digest = credentialDigest(credentials.user, credentials.password);
+    const QByteArray digest = credentialDigest(credentials.user, credentials.password, address);
     if (caller && verifiedBefore(digest, storedHash)) {
         caller->password = credentials.password;
         return caller;

@@ -37,17 +37,17 @@ struct Caller {
 
 struct GuessPolicy {
     int freeByAddress = 10;
-    int refuseByAddress = 30;
+    int refuseByAddress = 20;
     int freeByUser = 5;
     int refuseByPair = 10;
     std::chrono::milliseconds firstDelay{50};
-    std::chrono::milliseconds longestDelay{1000};
+    std::chrono::milliseconds longestDelay{500};
     std::chrono::seconds window{15 * 60};
 };
 
 // Holds back whoever keeps guessing: failed logins and look-ups of unknown workstations are
 // counted per client address, per user name and per pair of both. Past a few free failures every
-// further attempt waits a delay that doubles with each failure (at most a second); an address
+// further attempt waits a delay that doubles with each failure (at most half a second); an address
 // with many failures, or a user name with many failures from one address, is refused outright.
 // A user name alone is never refused, so nobody can lock a dealer out by guessing its password
 // from elsewhere. A count is forgotten when its last failure is older than the window; a good
@@ -95,10 +95,11 @@ public:
     virtual void failedLookup(const QString& address, const QString& user) = 0;
 };
 
-// Checks passwords against their Argon2id hashes. A password is hashed once per user and
-// password for a while: verified credentials are kept for a few minutes under a keyed digest,
-// and a kept entry counts only while the user's stored hash is still the one it was checked
-// against.
+// Checks passwords against their Argon2id hashes. A password is hashed once per user, password
+// and client address for a while: verified credentials are kept for a few minutes under a keyed
+// digest of the three, and a kept entry counts only while the user's stored hash is still the one
+// it was checked against. The address is part of the key so that a guess from an address that is
+// held back never meets a password that the user proved from elsewhere.
 class PasswordAuthenticator : public Authenticator {
 public:
     explicit PasswordAuthenticator(GuessPolicy policy = {});

@@ -76,7 +76,7 @@ bool isPasswordHash(const QString& text) {
     return text.startsWith(QLatin1String("$argon2id$")) && text.size() < crypto_pwhash_STRBYTES;
 }
 
-QByteArray credentialDigest(const QString& user, const QString& password) {
+QByteArray credentialDigest(const QString& user, const QString& password, const QString& address) {
     initialise();
     static const QByteArray key = [] {
         QByteArray k(crypto_generichash_KEYBYTES, Qt::Uninitialized);
@@ -86,7 +86,7 @@ QByteArray credentialDigest(const QString& user, const QString& password) {
     crypto_generichash_state state;
     crypto_generichash_init(&state, reinterpret_cast<const unsigned char*>(key.constData()),
                             size_t(key.size()), crypto_generichash_BYTES);
-    for (const QString& part : {user, password}) {
+    for (const QString& part : {user, password, address}) {
         const QByteArray bytes = part.toUtf8();
         // Each part with its length first, so "AB"+"C" and "A"+"BC" differ.
         const quint64 length = quint64(bytes.size());

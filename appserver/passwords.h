@@ -18,6 +18,6 @@ bool isPasswordHash(const QString& text);
 
 // A keyed BLAKE2b digest of the parts with a key made at start-up: an identifier of verified
 // credentials that is useless outside this process.
-QByteArray credentialDigest(const QString& user, const QString& password);
+QByteArray credentialDigest(const QString& user, const QString& password, const QString& address);
 
 }  // namespace zerda::appserver

@@ -79,6 +79,9 @@ void Connection::Open() {
         throw ConnectionError(QStringLiteral("Sunucu adresi geçersiz: %1").arg(where));
 
     auto client = std::make_unique<httplib::Client>(host.toStdString(), port);
+    // A machine with several addresses may be told which one its calls leave from.
+    if (const QString local = param(QStringLiteral("LocalAddress")); !local.isEmpty())
+        client->set_interface(local.toStdString());
     client->set_keep_alive(true);
     client->set_tcp_nodelay(
         true);  // a call is a small request: no waiting for the ACK of its headers
@@ -127,7 +130,8 @@ std::string Connection::Call(const QString& method, const QByteArray& body) {
         throw ServerError(
             message.isEmpty()
                 ? QStringLiteral("%1: sunucu HTTP %2 ile yanıt verdi").arg(method).arg(res->status)
-                : message);
+                : message,
+            res->status);
     }
     return std::move(res->body);
 }

@@ -23,17 +23,24 @@ public:
     using Error::Error;
 };
 
-// The server answered a call with an error; the message is the server's.
+// The server answered a call with an error; the message is the server's, the status its HTTP
+// status (401 unknown credentials, 403 refused, 429 held back, ...).
 class ServerError : public Error {
 public:
-    using Error::Error;
+    explicit ServerError(const QString& message, int status = 500)
+        : Error(message), m_status(status) {}
+    int status() const { return m_status; }
+
+private:
+    int m_status;
 };
 
 // A connection to the B2B application server, addressed by named parameters (HostName, Port,
 // DatasnapContext, ConnectTimeout, CommunicationTimeout, ...). Open checks that the server answers
 // and keeps one HTTP connection alive until Close; every method call is one exchange on it.
 // DSAuthUser and DSAuthPassword, when a user is set, go with every request as HTTP Basic
-// authorization (DSAuthScheme "basic"); clones carry them too.
+// authorization (DSAuthScheme "basic"); clones carry them too. LocalAddress, when set, is the
+// address the calls leave from.
 // A connection is used by one thread at a time; clones are independent of their source.
 class Connection {
 public:
