@@ -121,12 +121,15 @@ void GuessLimiter::succeeded(const QString& address, const QString& user) {
 }
 
 std::optional<Caller> userNamed(QSqlDatabase db, const QString& name, QString* storedHash) {
-    Query q(db, QStringLiteral("SELECT sirano, adi, sifre_ozeti, musteritipi, aktif, "
-                               "COALESCE(carino, 0), COALESCE(saticino, 0), "
-                               "COALESCE(bilgisayarid, '') FROM kullanicilar WHERE adi = ?"));
+    Query& q = keptQuery(db, QStringLiteral("SELECT sirano, adi, sifre_ozeti, musteritipi, aktif, "
+                                            "COALESCE(carino, 0), COALESCE(saticino, 0), "
+                                            "COALESCE(bilgisayarid, '') FROM kullanicilar "
+                                            "WHERE adi = ?"));
     q.bind(name).exec();
-    if (!q.next())
+    if (!q.next()) {
+        q.finish();
         return std::nullopt;
+    }
     Caller c;
     c.sirano = q.value(0).toInt();
     c.name = q.value(1).toString();
@@ -137,6 +140,7 @@ std::optional<Caller> userNamed(QSqlDatabase db, const QString& name, QString* s
     c.ownAccount = q.value(5).toInt();
     c.salespersonNo = q.value(6).toInt();
     c.workstation = q.value(7).toString();
+    q.finish();
     return c;
 }
 

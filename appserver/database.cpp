@@ -2,8 +2,10 @@
 
 #include <QAtomicInt>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QThread>
+#include <memory>
 
 #include "schema.h"
 
@@ -28,9 +30,35 @@ Database::Database(const QString& path)
     Q_UNUSED(db);
 }
 
+namespace {
+
+// This thread's kept statements, by connection and text.
+QHash<QString, std::shared_ptr<Query>>& keptQueries() {
+    thread_local QHash<QString, std::shared_ptr<Query>> queries;
+    return queries;
+}
+
+void forgetKeptQueries(const QString& connectionName) {
+    auto& queries = keptQueries();
+    for (auto it = queries.begin(); it != queries.end();)
+        it = it.key().startsWith(connectionName + QLatin1Char('\n')) ? queries.erase(it)
+                                                                     : std::next(it);
+}
+
+}  // namespace
+
+Query& keptQuery(QSqlDatabase db, const QString& sql) {
+    const QString key = db.connectionName() + QLatin1Char('\n') + sql;
+    std::shared_ptr<Query>& query = keptQueries()[key];
+    if (!query)
+        query = std::make_shared<Query>(db, sql);
+    return *query;
+}
+
 Database::~Database() {
     // Connections of other threads end with their threads; this thread's is closed here.
     const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThreadId()));
+    forgetKeptQueries(name);
     if (QSqlDatabase::contains(name)) {
         QSqlDatabase::database(name, false).close();
         QSqlDatabase::removeDatabase(name);

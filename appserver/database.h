@@ -49,6 +49,8 @@ public:
     QVariant value(int column) const { return m_query.value(column); }
     QVariant value(const QString& name) const { return m_query.value(name); }
     QVariant lastInsertId() const { return m_query.lastInsertId(); }
+    // Ends the reading of the results, so that the statement holds no snapshot of the database.
+    void finish() { m_query.finish(); }
     QSqlQuery& raw() { return m_query; }
 
 private:
@@ -56,6 +58,10 @@ private:
     QString m_sql;
     int m_position = 0;
 };
+
+// A statement prepared once for this thread's connection and kept, for the few that run on every
+// call (who calls); its values are bound anew each time, and its reader finishes it when done.
+Query& keptQuery(QSqlDatabase db, const QString& sql);
 
 // Runs a statement without parameters.
 void execute(QSqlDatabase db, const QString& sql);
