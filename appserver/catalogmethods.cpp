@@ -210,26 +210,20 @@ void addCatalogueMethods(MethodTable& table) {
                   itemTable(db, list).writeJson(reply);
               });
 
-    // The account's prices; quantities for salespeople, whatever the call says it is.
-    table.add("YenilerVer2", Rule::anyUser().account(0),
-              [](const Arguments&, JsonWriter& reply, CallContext& context) {
-                  QSqlDatabase db = context.database.connection();
-                  ItemList list;
-                  list.where = QStringLiteral("s.yeni = 1");
-                  list.rates = accountRates(db, context.account);
-                  list.withListColumns = true;
-                  itemTable(db, list).writeJson(reply);
-              });
-    table.add("KampanyaliVer2", Rule::anyUser().account(0),
-              [](const Arguments&, JsonWriter& reply, CallContext& context) {
-                  QSqlDatabase db = context.database.connection();
-                  ItemList list;
-                  list.where = QStringLiteral("s.kampanyali = 1");
-                  list.rates = accountRates(db, context.account);
-                  list.salesperson = context.caller->isSalesperson();
-                  list.withListColumns = true;
-                  itemTable(db, list).writeJson(reply);
-              });
+    // The new and the campaign items with the account's prices, and their quantities for
+    // salespeople, whatever the call says its caller is.
+    for (const auto& [name, where] :
+         {std::pair{"YenilerVer2", "s.yeni = 1"}, {"KampanyaliVer2", "s.kampanyali = 1"}})
+        table.add(name, Rule::anyUser().account(0),
+                  [where](const Arguments&, JsonWriter& reply, CallContext& context) {
+                      QSqlDatabase db = context.database.connection();
+                      ItemList list;
+                      list.where = QLatin1String(where);
+                      list.rates = accountRates(db, context.account);
+                      list.salesperson = context.caller->isSalesperson();
+                      list.withListColumns = true;
+                      itemTable(db, list).writeJson(reply);
+                  });
 
     // The picture as a JPEG file, with its length first; no picture is a length of 0.
     table.add("ResimVer5", Rule::anyUser(),

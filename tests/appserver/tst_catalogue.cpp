@@ -199,6 +199,21 @@ private Q_SLOTS:
             QCOMPARE(number(campaign, r, u"FIYAT"), number(campaign, r, u"KAMPFIYAT"));
             QCOMPARE(number(campaign, r, u"KALAN"), 0.0);
         }
+        // A dealer that says it is a salesperson sees no quantities; a salesperson sees them in
+        // both lists.
+        const DataTable claimed =
+            call([&](auto& p) { return p.KampanyaliVer2(m_dealer.CARINO(), 2); });
+        const DataTable forSalesperson =
+            callAs(m_salesperson, [&](auto& p) { return p.YenilerVer2(m_dealer.CARINO()); });
+        double quantities = 0;
+        for (qsizetype r = 0; r < forSalesperson.rowCount(); ++r)
+            quantities += number(forSalesperson, r, u"KALAN");
+        QVERIFY(quantities > 0);
+        QCOMPARE(quantities,
+                 m_db->value(QStringLiteral("SELECT SUM(kalan) FROM stoklar WHERE yeni = 1"))
+                     .toDouble());
+        for (qsizetype r = 0; r < claimed.rowCount(); ++r)
+            QCOMPARE(number(claimed, r, u"KALAN"), 0.0);
     }
 
     void pictures() {
