@@ -1,11 +1,11 @@
-#include "access.h"
+#include "appserver/access.h"
 
 #include <algorithm>
 
-#include "callerror.h"
-#include "database.h"
-#include "methods.h"
-#include "records.h"
+#include "appserver/callerror.h"
+#include "appserver/database.h"
+#include "appserver/methods.h"
+#include "protocol/records.h"
 
 namespace zerda::appserver {
 

@@ -4,7 +4,7 @@
 #include <QString>
 #include <vector>
 
-#include "authentication.h"
+#include "appserver/authentication.h"
 
 namespace zerda::appserver {
 

@@ -1,10 +1,10 @@
-#include "authentication.h"
+#include "appserver/authentication.h"
 
 #include <QThread>
 
-#include "callerror.h"
-#include "database.h"
-#include "passwords.h"
+#include "appserver/callerror.h"
+#include "appserver/database.h"
+#include "appserver/passwords.h"
 
 namespace zerda::appserver {
 

@@ -2,11 +2,11 @@
 #include <QDate>
 #include <QLocale>
 
-#include "decimal.h"
-#include "methods.h"
-#include "pricing.h"
-#include "records.h"
-#include "sqltable.h"
+#include "appserver/methods.h"
+#include "appserver/pricing.h"
+#include "appserver/sqltable.h"
+#include "protocol/decimal.h"
+#include "protocol/records.h"
 
 namespace zerda::appserver {
 

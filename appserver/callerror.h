@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors.h"
+#include "protocol/errors.h"
 
 namespace zerda::appserver {
 

@@ -1,10 +1,10 @@
 // The catalogue: the stock search with the dealer's own prices.
-#include "methods.h"
-#include "pricing.h"
-#include "records.h"
-#include "schema.h"
-#include "sqltable.h"
-#include "wire.h"
+#include "appserver/methods.h"
+#include "appserver/pricing.h"
+#include "appserver/schema.h"
+#include "appserver/sqltable.h"
+#include "protocol/records.h"
+#include "protocol/wire.h"
 
 namespace zerda::appserver {
 

@@ -1,4 +1,4 @@
-#include "cli.h"
+#include "appserver/cli.h"
 
 #include <pthread.h>
 #include <signal.h>
@@ -13,13 +13,13 @@
 #include <chrono>
 #include <thread>
 
-#include "database.h"
-#include "demodata.h"
-#include "errors.h"
-#include "httpserver.h"
-#include "methods.h"
-#include "passwords.h"
-#include "pricing.h"
+#include "appserver/database.h"
+#include "appserver/demodata.h"
+#include "appserver/httpserver.h"
+#include "appserver/methods.h"
+#include "appserver/passwords.h"
+#include "appserver/pricing.h"
+#include "protocol/errors.h"
 
 namespace zerda::appserver {
 

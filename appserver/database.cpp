@@ -1,4 +1,4 @@
-#include "database.h"
+#include "appserver/database.h"
 
 #include <QAtomicInt>
 #include <QFileInfo>
@@ -7,7 +7,7 @@
 #include <QThread>
 #include <memory>
 
-#include "schema.h"
+#include "appserver/schema.h"
 
 namespace zerda::appserver {
 

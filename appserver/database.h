@@ -6,7 +6,7 @@
 #include <QVariant>
 #include <functional>
 
-#include "errors.h"
+#include "protocol/errors.h"
 
 namespace zerda::appserver {
 

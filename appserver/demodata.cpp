@@ -1,5 +1,5 @@
-#include "demodata.h"
-#include "passwords.h"
+#include "appserver/demodata.h"
+#include "appserver/passwords.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -7,9 +7,9 @@
 #include <QVariant>
 #include <cmath>
 
-#include "database.h"
-#include "pictures.h"
-#include "tdate.h"
+#include "appserver/database.h"
+#include "appserver/pictures.h"
+#include "protocol/tdate.h"
 
 namespace zerda::appserver {
 

@@ -1,4 +1,4 @@
-#include "httpserver.h"
+#include "appserver/httpserver.h"
 
 #include <httplib.h>
 #include <sys/socket.h>
@@ -6,10 +6,10 @@
 #include <QUrl>
 #include <QtDebug>
 
-#include "database.h"
-#include "methods.h"
-#include "webpages.h"
-#include "wire.h"
+#include "appserver/database.h"
+#include "appserver/methods.h"
+#include "appserver/webpages.h"
+#include "protocol/wire.h"
 
 namespace zerda::appserver {
 

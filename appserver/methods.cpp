@@ -1,4 +1,4 @@
-#include "methods.h"
+#include "appserver/methods.h"
 
 #include <cmath>
 #include <limits>

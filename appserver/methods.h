@@ -7,16 +7,16 @@
 #include <optional>
 #include <string>
 
-#include "access.h"
-#include "authentication.h"
-#include "callerror.h"
-#include "database.h"
-#include "errors.h"
-#include "marshal.h"
-#include "methods.h"
-#include "pricing.h"
-#include "records.h"
-#include "wire.h"
+#include "appserver/access.h"
+#include "appserver/authentication.h"
+#include "appserver/callerror.h"
+#include "appserver/database.h"
+#include "appserver/pricing.h"
+#include "protocol/errors.h"
+#include "protocol/marshal.h"
+#include "protocol/methods.h"
+#include "protocol/records.h"
+#include "protocol/wire.h"
 
 namespace zerda::appserver {
 

@@ -1,4 +1,4 @@
-#include "passwords.h"
+#include "appserver/passwords.h"
 
 #include <sodium.h>
 
@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "errors.h"
+#include "protocol/errors.h"
 
 namespace zerda::appserver {
 

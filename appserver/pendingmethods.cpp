@@ -1,6 +1,6 @@
 // Methods of the catalogue that this server does not answer yet, each with the rule it will be
 // answered under. A method moves to its area's file with the same rule when it is built.
-#include "methods.h"
+#include "appserver/methods.h"
 
 namespace zerda::appserver {
 

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "appserver/pictures.h"
 
 #include <gif_lib.h>
 #include <jpeglib.h>
@@ -12,7 +12,7 @@
 #include <map>
 #include <stdexcept>
 
-#include "errors.h"
+#include "protocol/errors.h"
 
 namespace zerda::appserver {
 

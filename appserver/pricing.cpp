@@ -1,9 +1,9 @@
-#include "pricing.h"
+#include "appserver/pricing.h"
 
 #include <QLocale>
 #include <QStringList>
 
-#include "decimal.h"
+#include "protocol/decimal.h"
 
 namespace zerda::appserver {
 

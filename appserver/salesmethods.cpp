@@ -4,10 +4,10 @@
 // shipped list and count cover the last 30 days.
 #include <QLocale>
 
-#include "methods.h"
-#include "pricing.h"
-#include "records.h"
-#include "sqltable.h"
+#include "appserver/methods.h"
+#include "appserver/pricing.h"
+#include "appserver/sqltable.h"
+#include "protocol/records.h"
 
 namespace zerda::appserver {
 

@@ -1,10 +1,10 @@
-#include "schema.h"
+#include "appserver/schema.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "database.h"
-#include "passwords.h"
+#include "appserver/database.h"
+#include "appserver/passwords.h"
 
 namespace zerda::appserver {
 

@@ -4,10 +4,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "methods.h"
-#include "passwords.h"
-#include "records.h"
-#include "sqltable.h"
+#include "appserver/methods.h"
+#include "appserver/passwords.h"
+#include "appserver/sqltable.h"
+#include "protocol/records.h"
 
 namespace zerda::appserver {
 

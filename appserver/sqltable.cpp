@@ -1,11 +1,11 @@
-#include "sqltable.h"
+#include "appserver/sqltable.h"
 
 #include <sqlite3.h>
 
 #include <QSqlDriver>
 #include <memory>
 
-#include "errors.h"
+#include "protocol/errors.h"
 
 namespace zerda::appserver {
 

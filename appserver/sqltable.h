@@ -2,8 +2,8 @@
 
 #include <QList>
 
-#include "database.h"
-#include "datatable.h"
+#include "appserver/database.h"
+#include "protocol/datatable.h"
 
 namespace zerda::appserver {
 

@@ -1,4 +1,4 @@
-#include "webpages.h"
+#include "appserver/webpages.h"
 
 #include <httplib.h>
 
@@ -7,7 +7,7 @@
 #include <QJsonObject>
 #include <QString>
 
-#include "database.h"
+#include "appserver/database.h"
 
 namespace zerda::appserver {
 

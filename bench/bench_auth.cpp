@@ -21,12 +21,12 @@
 #include <thread>
 #include <vector>
 
-#include "authentication.h"
-#include "database.h"
-#include "demodata.h"
-#include "httpserver.h"
-#include "methods.h"
-#include "proxim.h"
+#include "appserver/authentication.h"
+#include "appserver/database.h"
+#include "appserver/demodata.h"
+#include "appserver/httpserver.h"
+#include "appserver/methods.h"
+#include "server/proxim.h"
 
 using namespace zerda;
 using namespace zerda::appserver;

@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "grid.h"
-#include "utils.h"
+#include "common/grid.h"
+#include "common/utils.h"
 
 using namespace zerda;
 

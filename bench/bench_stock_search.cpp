@@ -17,14 +17,14 @@
 #include <algorithm>
 #include <vector>
 
-#include "appserverprocess.h"
-#include "grid.h"
-#include "identity.h"
-#include "mainwindow.h"
-#include "proxim.h"
-#include "settings.h"
-#include "stoklistesi.h"
-#include "wire.h"
+#include "app/mainwindow.h"
+#include "catalogue/stoklistesi.h"
+#include "common/grid.h"
+#include "common/settings.h"
+#include "protocol/wire.h"
+#include "server/proxim.h"
+#include "session/identity.h"
+#include "support/appserverprocess.h"
 
 using namespace zerda;
 

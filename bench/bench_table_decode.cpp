@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "clientdataset.h"
-#include "wire.h"
+#include "common/clientdataset.h"
+#include "protocol/wire.h"
 
 using namespace zerda;
 

@@ -1,12 +1,12 @@
-#include "datatable.h"
+#include "protocol/datatable.h"
 
 #include <QDate>
 #include <QDateTime>
 #include <cmath>
 #include <limits>
 
-#include "errors.h"
-#include "jsonwriter.h"
+#include "protocol/errors.h"
+#include "protocol/jsonwriter.h"
 
 namespace zerda {
 

@@ -5,7 +5,7 @@
 #include <QVariant>
 #include <vector>
 
-#include "tdate.h"
+#include "protocol/tdate.h"
 
 namespace zerda {
 

@@ -11,8 +11,8 @@
 #include <optional>
 #include <type_traits>
 
-#include "errors.h"
-#include "jsonwriter.h"
+#include "protocol/errors.h"
+#include "protocol/jsonwriter.h"
 
 namespace zerda {
 

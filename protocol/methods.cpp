@@ -1,4 +1,4 @@
-#include "methods.h"
+#include "protocol/methods.h"
 
 namespace zerda {
 

@@ -3,8 +3,8 @@
 #include <QList>
 #include <QString>
 
-#include "recordmacros.h"
-#include "tdate.h"
+#include "protocol/recordmacros.h"
+#include "protocol/tdate.h"
 
 namespace zerda {
 

@@ -1,4 +1,4 @@
-#include "tdate.h"
+#include "protocol/tdate.h"
 
 #include <cmath>
 

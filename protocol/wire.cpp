@@ -1,4 +1,4 @@
-#include "wire.h"
+#include "protocol/wire.h"
 
 #include <rapidjson/error/en.h>
 #include <rapidjson/reader.h>
@@ -10,7 +10,7 @@
 #include <functional>
 #include <limits>
 
-#include "errors.h"
+#include "protocol/errors.h"
 
 namespace zerda {
 

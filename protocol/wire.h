@@ -9,10 +9,10 @@
 #include <variant>
 #include <vector>
 
-#include "datatable.h"
-#include "jsonwriter.h"
-#include "marshal.h"
-#include "methods.h"
+#include "protocol/datatable.h"
+#include "protocol/jsonwriter.h"
+#include "protocol/marshal.h"
+#include "protocol/methods.h"
 
 namespace zerda {
 

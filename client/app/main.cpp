@@ -1,6 +1,6 @@
-#include "application.h"
-#include "mainwindow.h"
-#include "resources.h"
+#include "app/mainwindow.h"
+#include "common/application.h"
+#include "common/resources.h"
 
 int main(int argc, char* argv[]) {
     // The embedded browser shares the windows' graphics contexts; this must precede the

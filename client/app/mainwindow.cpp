@@ -1,4 +1,4 @@
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,27 +12,27 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "beklesin.h"
-#include "calls.h"
-#include "controls.h"
-#include "counters.h"
-#include "girisformu.h"
-#include "grid.h"
-#include "identity.h"
-#include "kullanicikayit.h"
-#include "mesajgoster.h"
-#include "ownrowsview.h"
-#include "proxim.h"
-#include "resources.h"
-#include "seccari.h"
-#include "sepet.h"
-#include "settings.h"
-#include "siparispaneli.h"
-#include "stoklistesi.h"
-#include "tabpainter.h"
-#include "urunacici.h"
-#include "urunlistesi.h"
-#include "utils.h"
+#include "app/tabpainter.h"
+#include "basket/sepet.h"
+#include "basket/siparispaneli.h"
+#include "catalogue/stoklistesi.h"
+#include "catalogue/urunacici.h"
+#include "catalogue/urunlistesi.h"
+#include "common/beklesin.h"
+#include "common/controls.h"
+#include "common/counters.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/ownrowsview.h"
+#include "common/resources.h"
+#include "common/settings.h"
+#include "common/utils.h"
+#include "sales/seccari.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "session/girisformu.h"
+#include "session/identity.h"
+#include "session/kullanicikayit.h"
 
 namespace zerda {
 

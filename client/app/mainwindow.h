@@ -4,9 +4,9 @@
 #include <QPointer>
 #include <memory>
 
-#include "clientdataset.h"
-#include "connection.h"
-#include "records.h"
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,9 +1,9 @@
-#include "tabpainter.h"
+#include "app/tabpainter.h"
 
 #include <QStyleOptionTab>
 #include <QStylePainter>
 
-#include "counters.h"
+#include "common/counters.h"
 
 namespace zerda {
 

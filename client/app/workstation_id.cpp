@@ -2,7 +2,7 @@
 #include <QCoreApplication>
 #include <QTextStream>
 
-#include "identity.h"
+#include "session/identity.h"
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);

@@ -1,11 +1,11 @@
-#include "onaysip.h"
+#include "basket/onaysip.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "controls.h"
+#include "common/controls.h"
 
 namespace zerda {
 

@@ -1,4 +1,4 @@
-#include "sepet.h"
+#include "basket/sepet.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,14 +6,14 @@
 #include <QTabWidget>
 #include <QThread>
 
-#include "beklesin.h"
-#include "calls.h"
-#include "counters.h"
-#include "grid.h"
-#include "mesajgoster.h"
-#include "proxim.h"
-#include "stokkolonlari.h"
-#include "utils.h"
+#include "catalogue/stokkolonlari.h"
+#include "common/beklesin.h"
+#include "common/counters.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
 
 namespace zerda {
 

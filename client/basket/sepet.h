@@ -5,9 +5,9 @@
 #include <QString>
 #include <functional>
 
-#include "clientdataset.h"
-#include "connection.h"
-#include "records.h"
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
 
 class QLabel;
 class QLineEdit;

@@ -1,4 +1,4 @@
-#include "siparispaneli.h"
+#include "basket/siparispaneli.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -9,15 +9,15 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "calls.h"
-#include "controls.h"
-#include "gridexport.h"
-#include "mesajgoster.h"
-#include "onaysip.h"
-#include "proxim.h"
-#include "radiogroup.h"
-#include "tablereader.h"
-#include "utils.h"
+#include "basket/onaysip.h"
+#include "common/controls.h"
+#include "common/gridexport.h"
+#include "common/mesajgoster.h"
+#include "common/radiogroup.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "server/tablereader.h"
 
 namespace zerda {
 

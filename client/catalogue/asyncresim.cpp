@@ -1,4 +1,4 @@
-#include "asyncresim.h"
+#include "catalogue/asyncresim.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkReply>

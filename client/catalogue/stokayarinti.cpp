@@ -1,4 +1,4 @@
-#include "stokayarinti.h"
+#include "catalogue/stokayarinti.h"
 
 #include <QFormLayout>
 #include <QGridLayout>
@@ -11,10 +11,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "asyncresim.h"
-#include "clientdataset.h"
-#include "settings.h"
-#include "utils.h"
+#include "catalogue/asyncresim.h"
+#include "common/clientdataset.h"
+#include "common/settings.h"
+#include "common/utils.h"
 
 namespace zerda {
 

@@ -1,6 +1,6 @@
-#include "stokkolonlari.h"
+#include "catalogue/stokkolonlari.h"
 
-#include "resources.h"
+#include "common/resources.h"
 
 namespace zerda {
 

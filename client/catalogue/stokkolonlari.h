@@ -4,7 +4,7 @@
 #include <QMap>
 #include <QString>
 
-#include "grid.h"
+#include "common/grid.h"
 
 namespace zerda {
 

@@ -1,4 +1,4 @@
-#include "stoklistesi.h"
+#include "catalogue/stoklistesi.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -8,16 +8,16 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "beklesin.h"
-#include "calls.h"
-#include "counters.h"
-#include "desktop.h"
-#include "grid.h"
-#include "mesajgoster.h"
-#include "proxim.h"
-#include "resources.h"
-#include "stokkolonlari.h"
-#include "utils.h"
+#include "catalogue/stokkolonlari.h"
+#include "common/beklesin.h"
+#include "common/counters.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/resources.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
 
 namespace zerda {
 

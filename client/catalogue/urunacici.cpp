@@ -1,4 +1,4 @@
-#include "urunacici.h"
+#include "catalogue/urunacici.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -6,12 +6,12 @@
 #include <cmath>
 #include <typeinfo>
 
-#include "calls.h"
-#include "mesajgoster.h"
-#include "proxim.h"
-#include "sepet.h"
-#include "stokayarinti.h"
-#include "utils.h"
+#include "basket/sepet.h"
+#include "catalogue/stokayarinti.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
 
 namespace zerda {
 

@@ -2,9 +2,9 @@
 
 #include <QObject>
 
-#include "clientdataset.h"
-#include "connection.h"
-#include "records.h"
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
 
 class QWidget;
 

@@ -1,16 +1,16 @@
-#include "urunlistesi.h"
+#include "catalogue/urunlistesi.h"
 
 #include <QPointer>
 #include <QTabWidget>
 
-#include "beklesin.h"
-#include "calls.h"
-#include "counters.h"
-#include "grid.h"
-#include "mesajgoster.h"
-#include "proxim.h"
-#include "stokkolonlari.h"
-#include "utils.h"
+#include "catalogue/stokkolonlari.h"
+#include "common/beklesin.h"
+#include "common/counters.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
 
 namespace zerda {
 

@@ -3,9 +3,9 @@
 #include <QObject>
 #include <functional>
 
-#include "clientdataset.h"
-#include "connection.h"
-#include "records.h"
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
 
 class QTabWidget;
 class QWidget;

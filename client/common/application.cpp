@@ -1,11 +1,11 @@
-#include "application.h"
+#include "common/application.h"
 
 #include <QMessageBox>
 #include <QPushButton>
 
-#include "beklesin.h"
-#include "calls.h"
-#include "mesajgoster.h"
+#include "common/beklesin.h"
+#include "common/mesajgoster.h"
+#include "server/calls.h"
 
 namespace zerda {
 

@@ -1,4 +1,4 @@
-#include "beklesin.h"
+#include "common/beklesin.h"
 
 #include <QCoreApplication>
 #include <QMutex>
@@ -9,8 +9,8 @@
 #include <QtDebug>
 #include <cstdlib>
 
-#include "errors.h"
-#include "guarded.h"
+#include "common/guarded.h"
+#include "protocol/errors.h"
 
 namespace zerda {
 

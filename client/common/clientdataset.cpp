@@ -1,6 +1,6 @@
-#include "clientdataset.h"
+#include "common/clientdataset.h"
 
-#include "decimal.h"
+#include "protocol/decimal.h"
 
 namespace zerda {
 

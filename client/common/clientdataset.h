@@ -8,8 +8,8 @@
 #include <QVariant>
 #include <vector>
 
-#include "datatable.h"
-#include "errors.h"
+#include "protocol/datatable.h"
+#include "protocol/errors.h"
 
 namespace zerda {
 

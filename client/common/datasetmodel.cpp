@@ -1,4 +1,4 @@
-#include "datasetmodel.h"
+#include "common/datasetmodel.h"
 
 namespace zerda {
 

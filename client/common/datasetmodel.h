@@ -2,7 +2,7 @@
 
 #include <QAbstractTableModel>
 
-#include "clientdataset.h"
+#include "common/clientdataset.h"
 
 namespace zerda {
 

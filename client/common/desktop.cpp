@@ -1,11 +1,11 @@
-#include "desktop.h"
+#include "common/desktop.h"
 
 #include <QDesktopServices>
 #include <QLineEdit>
 #include <QLocale>
 #include <QProcess>
 
-#include "guarded.h"
+#include "common/guarded.h"
 
 namespace zerda {
 

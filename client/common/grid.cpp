@@ -1,4 +1,4 @@
-#include "grid.h"
+#include "common/grid.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -13,8 +13,8 @@
 #include <QWidgetAction>
 #include <algorithm>
 
-#include "decimal.h"
-#include "utils.h"
+#include "common/utils.h"
+#include "protocol/decimal.h"
 
 namespace zerda {
 

@@ -10,7 +10,7 @@
 #include <QTableView>
 #include <functional>
 
-#include "datasetmodel.h"
+#include "common/datasetmodel.h"
 
 class QLabel;
 class QHBoxLayout;

@@ -1,10 +1,10 @@
-#include "gridexport.h"
+#include "common/gridexport.h"
 
 #include <QFileDialog>
 #include <optional>
 
-#include "grid.h"
-#include "xlswriter.h"
+#include "common/grid.h"
+#include "common/xlswriter.h"
 
 namespace zerda {
 

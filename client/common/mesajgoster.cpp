@@ -1,4 +1,4 @@
-#include "mesajgoster.h"
+#include "common/mesajgoster.h"
 
 #include <QAbstractButton>
 #include <QApplication>

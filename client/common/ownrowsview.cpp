@@ -1,4 +1,4 @@
-#include "ownrowsview.h"
+#include "common/ownrowsview.h"
 
 #include <QHeaderView>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "resources.h"
+#include "common/resources.h"
 
 #include <QApplication>
 #include <QDir>
@@ -10,7 +10,7 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "mesajgoster.h"
+#include "common/mesajgoster.h"
 
 // The style sheets live in this library's resources, which a static library must register.
 static void registerStyleResources() {

@@ -1,4 +1,4 @@
-#include "utils.h"
+#include "common/utils.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -7,10 +7,9 @@
 #include <QUrl>
 #include <cmath>
 
-#include "clientdataset.h"
-#include "decimal.h"
-#include "guarded.h"
-#include "identity.h"
+#include "common/clientdataset.h"
+#include "common/guarded.h"
+#include "protocol/decimal.h"
 
 namespace zerda {
 

@@ -1,4 +1,4 @@
-#include "webview.h"
+#include "common/webview.h"
 
 #include <unistd.h>
 
@@ -14,8 +14,8 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-#include "desktop.h"
-#include "settings.h"
+#include "common/desktop.h"
+#include "common/settings.h"
 
 namespace zerda {
 

@@ -1,4 +1,4 @@
-#include "xlswriter.h"
+#include "common/xlswriter.h"
 
 #include <gsf/gsf-infile.h>
 #include <gsf/gsf-outfile-msole.h>
@@ -11,8 +11,8 @@
 #include <QtEndian>
 #include <cstring>
 
-#include "errors.h"
-#include "tdate.h"
+#include "protocol/errors.h"
+#include "protocol/tdate.h"
 
 namespace zerda {
 

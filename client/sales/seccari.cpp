@@ -1,4 +1,4 @@
-#include "seccari.h"
+#include "sales/seccari.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -13,13 +13,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "beklesin.h"
-#include "calls.h"
-#include "desktop.h"
-#include "grid.h"
-#include "proxim.h"
-#include "resources.h"
-#include "utils.h"
+#include "common/beklesin.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "common/resources.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
 
 namespace zerda {
 

@@ -2,10 +2,10 @@
 
 #include <QDialog>
 
-#include "clientdataset.h"
-#include "connection.h"
-#include "records.h"
-#include "tablereader.h"
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
+#include "server/tablereader.h"
 
 class QGroupBox;
 class QLabel;

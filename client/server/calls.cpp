@@ -1,12 +1,12 @@
-#include "calls.h"
+#include "server/calls.h"
 
 #include <QMutex>
 #include <QThread>
 #include <QtDebug>
 
-#include "clientdataset.h"
-#include "guarded.h"
-#include "tablereader.h"
+#include "common/clientdataset.h"
+#include "common/guarded.h"
+#include "server/tablereader.h"
 
 namespace zerda {
 

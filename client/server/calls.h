@@ -6,7 +6,7 @@
 #include <functional>
 #include <optional>
 
-#include "connection.h"
+#include "server/connection.h"
 
 namespace zerda {
 

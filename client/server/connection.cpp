@@ -1,11 +1,11 @@
-#include "connection.h"
+#include "server/connection.h"
 
 #include <httplib.h>
 
 #include <chrono>
 
-#include "settings.h"
-#include "wire.h"
+#include "common/settings.h"
+#include "protocol/wire.h"
 
 namespace zerda {
 

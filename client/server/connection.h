@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "errors.h"
+#include "protocol/errors.h"
 
 namespace httplib {
 class Client;

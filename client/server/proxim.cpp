@@ -1,4 +1,4 @@
-#include "proxim.h"
+#include "server/proxim.h"
 
 #include <QBuffer>
 #include <cmath>

@@ -6,10 +6,10 @@
 #include <memory>
 #include <optional>
 
-#include "connection.h"
-#include "records.h"
-#include "tablereader.h"
-#include "wire.h"
+#include "protocol/records.h"
+#include "protocol/wire.h"
+#include "server/connection.h"
+#include "server/tablereader.h"
 
 namespace zerda {
 

@@ -2,7 +2,7 @@
 
 #include <QVariant>
 
-#include "datatable.h"
+#include "protocol/datatable.h"
 
 namespace zerda {
 

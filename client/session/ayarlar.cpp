@@ -1,11 +1,11 @@
-#include "ayarlar.h"
+#include "session/ayarlar.h"
 
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
-#include "errors.h"
-#include "utils.h"
+#include "common/utils.h"
+#include "protocol/errors.h"
 
 namespace zerda {
 

@@ -1,4 +1,4 @@
-#include "dosyaindir.h"
+#include "session/dosyaindir.h"
 
 #include <QDir>
 #include <QEventLoop>
@@ -12,10 +12,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "beklesin.h"
-#include "desktop.h"
-#include "mesajgoster.h"
-#include "settings.h"
+#include "common/beklesin.h"
+#include "common/desktop.h"
+#include "common/mesajgoster.h"
+#include "common/settings.h"
 
 namespace zerda {
 

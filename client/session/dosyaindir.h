@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-#include "connection.h"
+#include "server/connection.h"
 
 class QLabel;
 class QProgressBar;

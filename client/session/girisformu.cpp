@@ -1,4 +1,4 @@
-#include "girisformu.h"
+#include "session/girisformu.h"
 
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -6,18 +6,18 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "ayarlar.h"
-#include "beklesin.h"
-#include "calls.h"
-#include "desktop.h"
-#include "dosyaindir.h"
-#include "identity.h"
-#include "istekformu.h"
-#include "mesajgoster.h"
-#include "proxim.h"
-#include "resources.h"
-#include "seccari.h"
-#include "settings.h"
+#include "common/beklesin.h"
+#include "common/desktop.h"
+#include "common/mesajgoster.h"
+#include "common/resources.h"
+#include "common/settings.h"
+#include "sales/seccari.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "session/ayarlar.h"
+#include "session/dosyaindir.h"
+#include "session/identity.h"
+#include "session/istekformu.h"
 
 namespace zerda {
 

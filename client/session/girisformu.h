@@ -4,8 +4,8 @@
 #include <memory>
 #include <optional>
 
-#include "connection.h"
-#include "records.h"
+#include "protocol/records.h"
+#include "server/connection.h"
 
 class QCheckBox;
 class QLineEdit;

@@ -5,10 +5,10 @@
 #include <QThread>
 #include <QUrl>
 
-#include "errors.h"
-#include "guarded.h"
-#include "identity.h"
-#include "settings.h"
+#include "common/guarded.h"
+#include "common/settings.h"
+#include "protocol/errors.h"
+#include "session/identity.h"
 
 namespace zerda {
 

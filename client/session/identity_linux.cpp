@@ -12,8 +12,8 @@
 #include <QFile>
 #include <algorithm>
 
-#include "errors.h"
-#include "identity.h"
+#include "protocol/errors.h"
+#include "session/identity.h"
 
 namespace zerda {
 

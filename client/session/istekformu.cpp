@@ -1,4 +1,4 @@
-#include "istekformu.h"
+#include "session/istekformu.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -6,7 +6,7 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
-#include "webview.h"
+#include "common/webview.h"
 
 namespace zerda {
 

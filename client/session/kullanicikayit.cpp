@@ -1,4 +1,4 @@
-#include "kullanicikayit.h"
+#include "session/kullanicikayit.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -10,11 +10,11 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "beklesin.h"
-#include "calls.h"
-#include "identity.h"
-#include "mesajgoster.h"
-#include "proxim.h"
+#include "common/beklesin.h"
+#include "common/mesajgoster.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "session/identity.h"
 
 namespace zerda {
 

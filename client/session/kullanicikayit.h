@@ -3,8 +3,8 @@
 #include <QDialog>
 #include <memory>
 
-#include "connection.h"
-#include "records.h"
+#include "protocol/records.h"
+#include "server/connection.h"
 
 class QLabel;
 class QLineEdit;

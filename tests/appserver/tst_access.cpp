@@ -4,13 +4,13 @@
 #include <QtTest>
 #include <functional>
 
-#include "appserverprocess.h"
-#include "authentication.h"
-#include "callerror.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "proxim.h"
-#include "schema.h"
+#include "appserver/authentication.h"
+#include "appserver/callerror.h"
+#include "appserver/schema.h"
+#include "server/proxim.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 using appserver::CallError;

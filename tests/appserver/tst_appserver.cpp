@@ -5,10 +5,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "appserverprocess.h"
-#include "database.h"
-#include "demodata.h"
-#include "passwords.h"
+#include "appserver/database.h"
+#include "appserver/demodata.h"
+#include "appserver/passwords.h"
+#include "support/appserverprocess.h"
 
 #include <httplib.h>
 

@@ -4,10 +4,10 @@
 #include <atomic>
 #include <latch>
 
-#include "appserverprocess.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "proxim.h"
+#include "server/proxim.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 

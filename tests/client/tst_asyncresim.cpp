@@ -3,7 +3,7 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-#include "asyncresim.h"
+#include "catalogue/asyncresim.h"
 
 using namespace zerda;
 

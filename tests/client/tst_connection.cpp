@@ -3,9 +3,9 @@
 #include <QTcpServer>
 #include <QtTest>
 
-#include "appserverprocess.h"
-#include "calls.h"
-#include "connection.h"
+#include "server/calls.h"
+#include "server/connection.h"
+#include "support/appserverprocess.h"
 
 using namespace zerda;
 

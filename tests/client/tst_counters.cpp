@@ -2,8 +2,8 @@
 #include <QPainter>
 #include <QtTest>
 
-#include "counters.h"
-#include "tabpainter.h"
+#include "app/tabpainter.h"
+#include "common/counters.h"
 
 using namespace zerda;
 

@@ -2,12 +2,12 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "calls.h"
-#include "clientdataset.h"
-#include "datasetmodel.h"
-#include "tablereader.h"
+#include "common/clientdataset.h"
+#include "common/datasetmodel.h"
+#include "server/calls.h"
+#include "server/tablereader.h"
 
-#include "tables.h"
+#include "support/tables.h"
 using namespace zerda;
 
 namespace {

@@ -1,13 +1,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "grid.h"
-#include "gridexport.h"
-#include "utils.h"
-#include "xlswriter.h"
+#include "common/grid.h"
+#include "common/gridexport.h"
+#include "common/utils.h"
+#include "common/xlswriter.h"
 
-#include "tables.h"
-#include "xlsreadback.h"
+#include "support/tables.h"
+#include "support/xlsreadback.h"
 using namespace zerda;
 
 namespace {

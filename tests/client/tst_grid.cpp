@@ -7,11 +7,11 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-#include "grid.h"
-#include "ownrowsview.h"
-#include "utils.h"
+#include "common/grid.h"
+#include "common/ownrowsview.h"
+#include "common/utils.h"
 
-#include "tables.h"
+#include "support/tables.h"
 using namespace zerda;
 
 namespace {

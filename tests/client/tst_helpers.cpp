@@ -2,11 +2,11 @@
 #include <QStandardPaths>
 #include <QtTest>
 
-#include "clientdataset.h"
-#include "decimal.h"
-#include "utils.h"
+#include "common/clientdataset.h"
+#include "common/utils.h"
+#include "protocol/decimal.h"
 
-#include "tables.h"
+#include "support/tables.h"
 using namespace zerda;
 
 namespace {

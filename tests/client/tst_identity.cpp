@@ -2,9 +2,9 @@
 #include <QtConcurrent>
 #include <QtTest>
 
-#include "appserverprocess.h"
-#include "errors.h"
-#include "identity.h"
+#include "protocol/errors.h"
+#include "session/identity.h"
+#include "support/appserverprocess.h"
 
 using namespace zerda;
 

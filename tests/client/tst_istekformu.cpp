@@ -5,12 +5,12 @@
 #include <QWebEngineView>
 #include <QtTest>
 
-#include "appserverprocess.h"
-#include "databasecheck.h"
-#include "desktop.h"
-#include "istekformu.h"
-#include "settings.h"
-#include "webview.h"
+#include "common/desktop.h"
+#include "common/settings.h"
+#include "common/webview.h"
+#include "session/istekformu.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
 
 using namespace zerda;
 

@@ -8,15 +8,15 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-#include "appserverprocess.h"
-#include "beklesin.h"
-#include "calls.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "identity.h"
-#include "kullanicikayit.h"
-#include "mesajgoster.h"
-#include "proxim.h"
+#include "common/beklesin.h"
+#include "common/mesajgoster.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "session/identity.h"
+#include "session/kullanicikayit.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 

@@ -15,21 +15,21 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "application.h"
-#include "appserverprocess.h"
-#include "ayarlar.h"
-#include "beklesin.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "desktop.h"
-#include "dosyaindir.h"
-#include "girisformu.h"
-#include "identity.h"
-#include "mainwindow.h"
-#include "mesajgoster.h"
-#include "passwords.h"
-#include "seccari.h"
-#include "settings.h"
+#include "app/mainwindow.h"
+#include "appserver/passwords.h"
+#include "common/application.h"
+#include "common/beklesin.h"
+#include "common/desktop.h"
+#include "common/mesajgoster.h"
+#include "common/settings.h"
+#include "sales/seccari.h"
+#include "session/ayarlar.h"
+#include "session/dosyaindir.h"
+#include "session/girisformu.h"
+#include "session/identity.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 

@@ -12,19 +12,19 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "application.h"
-#include "appserverprocess.h"
-#include "beklesin.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "grid.h"
-#include "identity.h"
-#include "mainwindow.h"
-#include "mesajgoster.h"
-#include "ownrowsview.h"
-#include "proxim.h"
-#include "resources.h"
-#include "settings.h"
+#include "app/mainwindow.h"
+#include "common/application.h"
+#include "common/beklesin.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/ownrowsview.h"
+#include "common/resources.h"
+#include "common/settings.h"
+#include "server/proxim.h"
+#include "session/identity.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 

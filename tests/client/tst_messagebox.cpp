@@ -4,9 +4,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "application.h"
-#include "beklesin.h"
-#include "mesajgoster.h"
+#include "common/application.h"
+#include "common/beklesin.h"
+#include "common/mesajgoster.h"
 
 using namespace zerda;
 

@@ -6,11 +6,11 @@
 #include <QtTest>
 #include <functional>
 
-#include "appserverprocess.h"
-#include "calls.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "proxim.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 

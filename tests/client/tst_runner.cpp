@@ -2,9 +2,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "beklesin.h"
-#include "errors.h"
-#include "mesajgoster.h"
+#include "common/beklesin.h"
+#include "common/mesajgoster.h"
+#include "protocol/errors.h"
 
 using namespace zerda;
 

@@ -9,17 +9,17 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "application.h"
-#include "appserverprocess.h"
-#include "beklesin.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "grid.h"
-#include "identity.h"
-#include "mainwindow.h"
-#include "proxim.h"
-#include "seccari.h"
-#include "settings.h"
+#include "app/mainwindow.h"
+#include "common/application.h"
+#include "common/beklesin.h"
+#include "common/grid.h"
+#include "common/settings.h"
+#include "sales/seccari.h"
+#include "server/proxim.h"
+#include "session/identity.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 

@@ -5,17 +5,17 @@
 #include <QTabWidget>
 #include <QtTest>
 
-#include "appserverprocess.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "grid.h"
-#include "mainwindow.h"
-#include "mesajgoster.h"
-#include "messageboxcloser.h"
-#include "sepet.h"
-#include "stokayarinti.h"
-#include "urunacici.h"
-#include "utils.h"
+#include "app/mainwindow.h"
+#include "basket/sepet.h"
+#include "catalogue/stokayarinti.h"
+#include "catalogue/urunacici.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
+#include "support/messageboxcloser.h"
 
 using namespace zerda;
 

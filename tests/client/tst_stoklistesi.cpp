@@ -6,17 +6,17 @@
 #include <QToolButton>
 #include <QtTest>
 
-#include "appserverprocess.h"
-#include "beklesin.h"
-#include "databasecheck.h"
-#include "demosession.h"
-#include "grid.h"
-#include "identity.h"
-#include "mainwindow.h"
-#include "mesajgoster.h"
-#include "proxim.h"
-#include "settings.h"
-#include "stoklistesi.h"
+#include "app/mainwindow.h"
+#include "catalogue/stoklistesi.h"
+#include "common/beklesin.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/settings.h"
+#include "server/proxim.h"
+#include "session/identity.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 

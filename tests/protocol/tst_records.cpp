@@ -2,8 +2,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include "marshal.h"
-#include "records.h"
+#include "protocol/marshal.h"
+#include "protocol/records.h"
 
 using namespace zerda;
 

@@ -3,8 +3,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
-#include "records.h"
-#include "wire.h"
+#include "protocol/records.h"
+#include "protocol/wire.h"
 
 using namespace zerda;
 

@@ -1,4 +1,4 @@
-#include "appserverprocess.h"
+#include "support/appserverprocess.h"
 
 #include <sys/prctl.h>
 

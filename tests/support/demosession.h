@@ -2,11 +2,11 @@
 
 #include <optional>
 
-#include "appserverprocess.h"
-#include "databasecheck.h"
-#include "identity.h"
-#include "proxim.h"
-#include "settings.h"
+#include "common/settings.h"
+#include "server/proxim.h"
+#include "session/identity.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
 
 // Every demo user's password.
 inline const QString kDemoPassword = QStringLiteral("1234");

@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "datatable.h"
+#include "protocol/datatable.h"
 
 // A table with the given columns and rows (values in column order; an invalid QVariant is NULL).
 inline zerda::DataTable tableOf(
