@@ -97,9 +97,13 @@ private Q_SLOTS:
         QVERIFY(server.start());
         auto source = connectionTo(server.port());
         source->setParam(QStringLiteral("DSProxyPort"), QStringLiteral("8090"));
+        source->setCredentials(QStringLiteral("DEMO"), QStringLiteral("1234"));
         auto clone = source->CloneConnection();
         QVERIFY(!clone->Connected());
         QCOMPARE(clone->params(), source->params());
+        QCOMPARE(clone->param(QStringLiteral("DSAuthUser")), QStringLiteral("DEMO"));
+        QCOMPARE(clone->param(QStringLiteral("DSAuthPassword")), QStringLiteral("1234"));
+        QCOMPARE(clone->param(QStringLiteral("DSAuthScheme")), QStringLiteral("basic"));
         source->Open();
         QVERIFY(!clone->Connected());
         clone->Open();
