@@ -13,6 +13,9 @@ namespace zerda::appserver {
 namespace {
 
 constexpr double kEnCokMiktar = 100000;
+// A unit price above a billion lira is a mistake; with the largest quantity every amount of a
+// line stays a finite number well inside a double's exact range.
+constexpr double kEnYuksekFiyat = 1e9;
 
 // Today as a day number, as the dates are stored, and the time of day.
 const QString kNow = QStringLiteral("julianday('now', 'localtime') - 2415018.5");
@@ -45,7 +48,7 @@ struct LinePrice {
 LinePrice linePrice(QSqlDatabase db, const CallContext& context, int stokno, double price,
                     const DiscountRates& rates, const QString& method) {
     if (context.caller->isSalesperson()) {
-        if (!(price >= 0))
+        if (!(price >= 0 && price <= kEnYuksekFiyat))
             throw CallError(400, QStringLiteral("%1: fiyat geçersiz (%2)").arg(method).arg(price));
         return {price, rates};
     }

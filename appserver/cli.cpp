@@ -168,6 +168,31 @@ int bindWorkstation(const CommandLine& line) {
     return 0;
 }
 
+// A text from the database as a terminal line shows it: control characters, which could move the
+// cursor, clear the screen or fake lines, and the marks that reverse the writing direction are
+// shown escaped.
+QString printable(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == u'\n')
+            out += QLatin1String("\\n");
+        else if (u == u'\r')
+            out += QLatin1String("\\r");
+        else if (u == u'\t')
+            out += QLatin1String("\\t");
+        else if (u < 0x20 || u == 0x7F)
+            out += QStringLiteral("\\x%1").arg(int(u), 2, 16, QLatin1Char('0'));
+        else if ((u >= 0x80 && u < 0xA0) || (u >= 0x202A && u <= 0x202E) ||
+                 (u >= 0x2066 && u <= 0x2069))
+            out += QStringLiteral("\\u%1").arg(int(u), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
 int listUsers(const CommandLine& line) {
     expectPositional(line, 0);
     Database database(line.database);
@@ -187,10 +212,10 @@ int listUsers(const CommandLine& line) {
                  .arg(QStringLiteral("ETKİN"));
     while (q.next())
         out() << QStringLiteral("%1 %2 %3 %4 %5 %6\n")
-                     .arg(q.value(0).toString(), -12)
+                     .arg(printable(q.value(0).toString()), -12)
                      .arg(q.value(1).toInt(), -4)
-                     .arg(q.value(2).toString(), -12)
-                     .arg(q.value(3).toString(), -24)
+                     .arg(printable(q.value(2).toString()), -12)
+                     .arg(printable(q.value(3).toString()), -24)
                      .arg(q.value(4).toInt(), -6)
                      .arg(q.value(5).toInt() == 1 ? QStringLiteral("evet")
                                                   : QStringLiteral("hayır"));
@@ -222,11 +247,11 @@ int listOutbox(const CommandLine& line) {
         ++n;
         out() << QStringLiteral("#%1 %2 %3 iş istasyonu=%4\n  Başlık: %5\n")
                      .arg(q.value(0).toInt())
-                     .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                          q.value(4).toString());
+                     .arg(printable(q.value(1).toString()), printable(q.value(2).toString()),
+                          printable(q.value(3).toString()), printable(q.value(4).toString()));
         if (!q.value(5).toString().isEmpty())
-            out() << QStringLiteral("  Konu: %1\n").arg(q.value(5).toString());
-        out() << QStringLiteral("  %1\n").arg(withoutPassword(q.value(6).toString()));
+            out() << QStringLiteral("  Konu: %1\n").arg(printable(q.value(5).toString()));
+        out() << QStringLiteral("  %1\n").arg(printable(withoutPassword(q.value(6).toString())));
     }
     if (n == 0)
         out() << QStringLiteral("Giden kutusu boş\n");
@@ -259,22 +284,27 @@ int listOrders(const CommandLine& line) {
     while (orders.next()) {
         ++n;
         out() << QStringLiteral("#%1 %2 %3 %4 %5 veren=%6 durum=%7\n")
-                     .arg(orders.value(0).toString(), orders.value(1).toString(),
-                          orders.value(2).toString(), orders.value(3).toString(),
-                          orders.value(4).toString(), orders.value(5).toString(),
-                          orders.value(10).toString());
+                     .arg(printable(orders.value(0).toString()),
+                          printable(orders.value(1).toString()),
+                          printable(orders.value(2).toString()),
+                          printable(orders.value(3).toString()),
+                          printable(orders.value(4).toString()),
+                          printable(orders.value(5).toString()),
+                          printable(orders.value(10).toString()));
         out() << QStringLiteral("  Teslim: %1, Kargo: %2, Firma: %3\n")
-                     .arg(orders.value(6).toString(), orders.value(7).toString(),
-                          orders.value(8).toString());
+                     .arg(printable(orders.value(6).toString()),
+                          printable(orders.value(7).toString()),
+                          printable(orders.value(8).toString()));
         if (!orders.value(9).toString().isEmpty())
-            out() << QStringLiteral("  Açıklama: %1\n").arg(orders.value(9).toString());
+            out() << QStringLiteral("  Açıklama: %1\n").arg(printable(orders.value(9).toString()));
         lines.bind(orders.value(0)).exec();
         while (lines.next()) {
             DiscountRates rates;
             for (int i = 4; i < 8; ++i)
                 rates << lines.value(i).toDouble();
             out() << QStringLiteral("  %1 %2: %3 x %4, indirim %5, KDV %%6\n")
-                         .arg(lines.value(0).toString(), lines.value(1).toString(),
+                         .arg(printable(lines.value(0).toString()),
+                              printable(lines.value(1).toString()),
                               turkish.toString(lines.value(2).toDouble()),
                               turkish.toString(lines.value(3).toDouble(), 'f', 2),
                               discountText(rates), turkish.toString(lines.value(8).toDouble()));

@@ -28,7 +28,8 @@ Arguments::Arguments(const MethodInfo& method, QJsonArray values)
                 break;
             }
             case Kind::Double:
-                ok = v.isDouble();
+                ok = v.isDouble() && std::isfinite(v.toDouble());
+                wanted = QStringLiteral("sonlu bir Double");
                 break;
             case Kind::String:
                 ok = v.isString();

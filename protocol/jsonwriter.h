@@ -4,6 +4,9 @@
 #include <rapidjson/writer.h>
 #include <QByteArray>
 #include <QString>
+#include <cmath>
+
+#include "protocol/errors.h"
 
 namespace zerda {
 
@@ -18,7 +21,9 @@ public:
     void null() { m_writer.Null(); }
     void boolean(bool value) { m_writer.Bool(value); }
     void integer(qint64 value) { m_writer.Int64(value); }
-    void number(double value);  // NaN and infinities have no JSON form: written as null
+    // NaN and infinities have no JSON form: refused with ProtocolError before anything is
+    // written, so the text stays well-formed.
+    void number(double value);
     void string(QStringView value) {
         const QByteArray utf8 = value.toUtf8();
         m_writer.String(utf8.constData(), static_cast<rapidjson::SizeType>(utf8.size()));
@@ -49,8 +54,10 @@ private:
 };
 
 inline void JsonWriter::number(double value) {
-    if (!m_writer.Double(value))
-        m_writer.Null();
+    if (!std::isfinite(value))
+        throw ProtocolError(
+            QStringLiteral("Sonlu olmayan bir sayı (NaN ya da sonsuz) JSON olarak yazılamaz"));
+    m_writer.Double(value);
 }
 
 }  // namespace zerda

@@ -267,6 +267,21 @@ private Q_SLOTS:
         QVERIFY(listing.contains(QStringLiteral("formmailgonder.aspx")));
         QVERIFY(listing.contains(QStringLiteral("ÇELİK OTO")));
         QVERIFY(listing.contains(QStringLiteral("iş istasyonu=WS-1")));
+
+        // What a form or a note holds cannot steer the administrator's terminal: control
+        // characters and direction marks are listed escaped.
+        auto hostile = web.Post("/formmailgonder.aspx",
+                                "carino=0&kullanici=+&id=WS-%1B%5B2J%0D%0AX&firma=A%E2%80%AEB"
+                                "&telefon=1&mesaj=x",
+                                "application/x-www-form-urlencoded");
+        QVERIFY(hostile && hostile->status == 200);
+        QCOMPARE(server.command({QStringLiteral("outbox")}, &listing), 0);
+        QVERIFY(!listing.contains(QChar(0x1B)));
+        QVERIFY(!listing.contains(QChar(0x202E)));
+        QVERIFY(!listing.contains(QLatin1Char('\r')));
+        QVERIFY2(listing.contains(QStringLiteral("iş istasyonu=WS-\\x1b[2J\\r\\nX")),
+                 qPrintable(listing));
+        QVERIFY(listing.contains(QStringLiteral("A\\u202eB")));
     }
 
     void administratorSetsTheExpectedVersion() {

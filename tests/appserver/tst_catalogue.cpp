@@ -548,6 +548,56 @@ private Q_SLOTS:
         }
     }
 
+    // A number that could never be a price or a quantity is refused where it comes in, and the
+    // basket stays loadable.
+    void unusableNumbersAreRefused() {
+        QCOMPARE(call([&](auto& p) {
+                     return p.SepetEkle2(m_dealer, m_dealer.CARINO(), 11, QString(), QString(), 1,
+                                         20, 0, 0, 0, 0, 0, 0, 0);
+                 }),
+                 1);
+        const int line =
+            m_db->value(QStringLiteral("SELECT MIN(sirano) FROM sepet WHERE carino = %1")
+                            .arg(m_dealer.CARINO()))
+                .toInt();
+        QVERIFY(line > 0);
+        try {
+            callAs(m_salesperson, [&](auto& p) {
+                return p.SepetGuncelle2(m_salesperson, m_dealer.CARINO(), 0, QString(), QString(),
+                                        100000, 20, 1e308, 0, 0, line, 0, 0, 0);
+            });
+            QFAIL("a price of 1e308 was taken");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.status(), 400);
+            QVERIFY2(e.message().contains(QStringLiteral("fiyat geçersiz")),
+                     qPrintable(e.message()));
+        }
+        RequestWriter request;
+        TSonucBilgisi copy;
+        copy.Kopyala(m_dealer);
+        request.record(std::optional(copy));
+        request.integer(m_dealer.CARINO());
+        request.integer(11);
+        request.string(QString());
+        request.string(QString());
+        request.number(424242.5);  // the quantity, replaced below
+        for (int i = 0; i < 8; ++i)
+            request.integer(0);
+        const QByteArray body = request.finish().replace("424242.5", "1e999");
+        signIn(m_connection, m_dealer);
+        m_connection.Open();
+        try {
+            m_connection.Call(QStringLiteral("SepetEkle2"), body);
+            QFAIL("an infinite quantity was taken");
+        } catch (const ServerError& e) {
+            QVERIFY2(e.status() == 400 && e.message().startsWith(QStringLiteral("SepetEkle2:")),
+                     qPrintable(e.message()));
+        }
+        m_connection.Close();
+        const DataTable lines = call([&](auto& p) { return p.SepetVer2(m_dealer.CARINO()); });
+        QVERIFY(lines.rowCount() > 0);
+    }
+
     void basketRefusals_data() {
         QTest::addColumn<int>("carinoOffset");
         QTest::addColumn<int>("stokno");

@@ -155,6 +155,28 @@ private Q_SLOTS:
                  QByteArray("/datasnap/rest/TServerMethods1/%22SepetVer2%22/"));
     }
 
+    // A number without a JSON form is refused before anything of it is written: the table and
+    // the request around it never become broken text such as [,null].
+    void nonFiniteNumbersAreRefusedBeforeWriting() {
+        for (const double bad : {std::numeric_limits<double>::quiet_NaN(),
+                                 std::numeric_limits<double>::infinity(), -1e308 * 10}) {
+            DataTable t;
+            ColumnInfo c;
+            c.name = QStringLiteral("TUTAR");
+            c.type = DbxType::Double;
+            t.addColumn(c);
+            t.setValue(t.appendRow(), 0, 1.5);
+            t.setValue(t.appendRow(), 0, bad);
+            JsonWriter table;
+            QVERIFY_THROWS_EXCEPTION(ProtocolError, t.writeJson(table));
+            RequestWriter request;
+            request.integer(1);
+            QVERIFY_THROWS_EXCEPTION(ProtocolError, request.number(bad));
+            request.number(2.5);
+            QCOMPARE(parseRequestParameters(request.finish()).size(), 2);
+        }
+    }
+
     void malformedRepliesAreRefused_data() {
         QTest::addColumn<QByteArray>("json");
         QTest::addColumn<int>("kinds");  // 0: table, 1: out + stream, 2: integer
