@@ -13,6 +13,7 @@
 
 #include "catalogue/asyncresim.h"
 #include "common/clientdataset.h"
+#include "common/controls.h"
 #include "common/settings.h"
 #include "common/utils.h"
 
@@ -56,8 +57,7 @@ QWidget* Tstokayarinti::buildHeader() {
                                         {"finishkod", "Finish Kod:"},
                                         {"marka", "Marka:"},
                                         {"model", "Model:"}}) {
-        auto* value = new QLabel(header);
-        value->setObjectName(QLatin1String(name));
+        auto* value = namedLabel(header, QLatin1String(name), QString());
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(QString::fromUtf8(caption), value);
     }

@@ -20,8 +20,10 @@ bool Application::notify(QObject* receiver, QEvent* event) {
 void Application::installReporters() {
     setErrorReporter([](const QString& message) {
         RunOnUiThread([&] {
-            QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), message,
-                            QMessageBox::Ok, QApplication::activeWindow());
+            QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
+                            QString(), QMessageBox::Ok, QApplication::activeWindow());
+            box.setTextFormat(Qt::PlainText);
+            box.setText(message);
             box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
             box.exec();
         });

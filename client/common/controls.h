@@ -6,9 +6,12 @@
 
 namespace zerda {
 
-// Controls created with the object names the tests and the layout refer to them by.
+// Controls created with the object names the tests and the layout refer to them by. A label
+// shows its text as plain text, whatever it looks like: much of it comes from the server.
 inline QLabel* namedLabel(QWidget* parent, const QString& name, const QString& text) {
-    auto* l = new QLabel(text, parent);
+    auto* l = new QLabel(parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setText(text);
     l->setObjectName(name);
     return l;
 }

@@ -13,6 +13,7 @@
 #include <QWidgetAction>
 #include <algorithm>
 
+#include "common/controls.h"
 #include "common/utils.h"
 #include "protocol/decimal.h"
 
@@ -481,8 +482,7 @@ void TcxGrid::refreshFooter() {
         any = true;
         QLabel*& label = m_footerLabels[c];
         if (!label) {
-            label = new QLabel(m_footer);
-            label->setObjectName(c->objectName() + QStringLiteral("Toplam"));
+            label = namedLabel(m_footer, c->objectName() + QStringLiteral("Toplam"), QString());
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         label->setText(footerText(c));

@@ -138,6 +138,8 @@ std::unique_ptr<QMessageBox> mesajKutusuYap(QWidget* owner, const QString& text,
     box->setWindowTitle(mesajBasligi(kind));
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // Server texts are shown as they are, never as mark-up with links.
+    box->setTextFormat(Qt::PlainText);
     box->setText(shown);
     QFont font = box->font();
     font.setPointSize(kMesajYaziBoyu);
@@ -197,8 +199,11 @@ void StandartMesaj(QMessageBox::Icon icon, const QString& text) {
         s.sound(kind);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(icon, QApplication::applicationDisplayName(), shown, QMessageBox::Ok,
+    QMessageBox box(icon, QApplication::applicationDisplayName(), QString(), QMessageBox::Ok,
                     QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.setText(shown);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
     box.exec();
 }
 

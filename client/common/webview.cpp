@@ -78,6 +78,7 @@ WebPanel::WebPanel(QWidget* parent)
       m_watchdog(new QTimer(this)) {
     auto* layout = new QVBoxLayout(m_notePage);
     m_note->setObjectName(QStringLiteral("not"));
+    m_note->setTextFormat(Qt::PlainText);
     m_note->setWordWrap(true);
     m_note->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_note);

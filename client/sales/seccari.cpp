@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "common/beklesin.h"
+#include "common/controls.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/resources.h"
@@ -152,8 +153,7 @@ QGroupBox* Tseccari::buildDetails() {
     group->setMinimumWidth(320);
     auto* form = new QFormLayout(group);
     auto value = [group](const char* name) {
-        auto* l = new QLabel(group);
-        l->setObjectName(QLatin1String(name));
+        auto* l = namedLabel(group, QLatin1String(name), QString());
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };

@@ -25,6 +25,8 @@ Tdosyaindir::Tdosyaindir(QWidget* owner, int _y)
       m_bilgi(new QLabel(this)),
       m_progress(new QProgressBar(this)) {
     setObjectName(QStringLiteral("dosyaindir"));
+    m_notice->setTextFormat(Qt::PlainText);
+    m_bilgi->setTextFormat(Qt::PlainText);
     setWindowTitle(QStringLiteral("Dosya İndir"));
     setFixedSize(543, 309);
     auto* layout = new QVBoxLayout(this);

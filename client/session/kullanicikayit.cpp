@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "common/beklesin.h"
+#include "common/controls.h"
 #include "common/mesajgoster.h"
 #include "server/calls.h"
 #include "server/proxim.h"
@@ -97,8 +98,7 @@ Tkullanicikayit::Tkullanicikayit(QWidget* owner, const Connection& _c, const TSo
 
 void Tkullanicikayit::buildFields() {
     auto* layout = new QVBoxLayout(this);
-    m_lblid = new QLabel(this);
-    m_lblid->setObjectName(QStringLiteral("lblid"));
+    m_lblid = namedLabel(this, QStringLiteral("lblid"), QString());
     m_lblid->setTextInteractionFlags(Qt::TextSelectableByMouse);
     layout->addWidget(m_lblid);
 

@@ -6,6 +6,7 @@
 
 #include "common/application.h"
 #include "common/beklesin.h"
+#include "common/controls.h"
 #include "common/mesajgoster.h"
 
 using namespace zerda;
@@ -119,6 +120,32 @@ private Q_SLOTS:
                  7);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Sipariş Onay"));
         QCOMPARE(MessageBox::shownCount(), 1);
+    }
+
+    // A server text that looks like mark-up is shown as it stands, never as a link: in the
+    // message box, the platform's plain box, the error report and the program's labels.
+    void serverTextsStayPlain() {
+        const QString text = QStringLiteral("<a href=\"http://kotu.example/\">Tıklayın</a>");
+        QCOMPARE(mesajKutusuYap(nullptr, text, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam)
+                     ->textFormat(),
+                 Qt::PlainText);
+        for (int shown = 0; shown < 2; ++shown) {
+            answerWhenOpen(QStringLiteral("Tamam"), [&](QMessageBox* box) {
+                QCOMPARE(box->textFormat(), Qt::PlainText);
+                QCOMPARE(box->text(), text);
+            });
+            if (shown == 0) {
+                MessageBox::clearNextAnswer();
+                StandartMesaj(QMessageBox::Warning, text);
+            } else {
+                Application::installReporters();
+                reportError(text);
+                setErrorReporter({});
+            }
+        }
+        QWidget parent;
+        QCOMPARE(namedLabel(&parent, QStringLiteral("lbluyarbakiye"), text)->textFormat(),
+                 Qt::PlainText);
     }
 
     void errorsOfHandlersAreReportedNotFatal() {
