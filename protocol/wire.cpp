@@ -280,6 +280,8 @@ public:
     }
 
     bool StartObject() {
+        if (!deeper())
+            return false;
         if (m_generic.active()) {
             m_generic.beginObject();
             return true;
@@ -306,6 +308,7 @@ public:
     }
 
     bool EndObject(rapidjson::SizeType) {
+        --m_depth;
         if (m_generic.active())
             return m_generic.end() ? genericDone() : true;
         switch (m_state) {
@@ -320,6 +323,8 @@ public:
     }
 
     bool StartArray() {
+        if (!deeper())
+            return false;
         if (m_generic.active()) {
             m_generic.beginArray();
             return true;
@@ -351,6 +356,7 @@ public:
     }
 
     bool EndArray(rapidjson::SizeType) {
+        --m_depth;
         if (m_generic.active())
             return m_generic.end() ? genericDone() : true;
         switch (m_state) {
@@ -390,6 +396,15 @@ private:
 
     static bool equals(const char* text, size_t length, const char* literal) {
         return std::strlen(literal) == length && std::memcmp(text, literal, length) == 0;
+    }
+
+    // Objects and arrays nest at most this deep: no reply of the server needs more than a few
+    // levels, and a deeper one is refused before it can use up memory or the stack.
+    static constexpr int kMostNesting = 512;
+    bool deeper() {
+        if (++m_depth > kMostNesting)
+            return fail(QStringLiteral("iç içe değerler çok derin (en çok %1)").arg(kMostNesting));
+        return true;
     }
 
     bool fail(const QString& message) {
@@ -631,6 +646,7 @@ private:
     QString m_columnName;
     Column* m_column = nullptr;
     bool m_sawResult = false;
+    int m_depth = 0;
     bool m_failed = false;
     QString m_error;
 };
@@ -659,14 +675,14 @@ std::vector<ReplyValue> parseReply(Stream& stream, const std::vector<Kind>& kind
 
 std::vector<ReplyValue> decodeReply(const char* data, size_t size, const std::vector<Kind>& kinds) {
     rapidjson::MemoryStream stream(data, size);
-    return parseReply<rapidjson::kParseDefaultFlags>(stream, kinds);
+    return parseReply<rapidjson::kParseIterativeFlag>(stream, kinds);
 }
 
 std::vector<ReplyValue> decodeReplyInPlace(std::string& body, const std::vector<Kind>& kinds) {
     // Texts are unescaped where they stand, so the reader copies none of them.
     rapidjson::InsituStringStream stream(body.data());
-    return parseReply<rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag>(stream,
-                                                                                       kinds);
+    return parseReply<rapidjson::kParseInsituFlag | rapidjson::kParseStopWhenDoneFlag |
+                      rapidjson::kParseIterativeFlag>(stream, kinds);
 }
 
 }  // namespace zerda

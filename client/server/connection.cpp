@@ -24,6 +24,7 @@ Connection::Connection() {
         {QStringLiteral("DSAuthPassword"), QString()},
         {QStringLiteral("ConnectTimeout"), Settings::text(Setting::ConnectTimeoutMs)},
         {QStringLiteral("CommunicationTimeout"), Settings::text(Setting::ReadTimeoutMs)},
+        {QStringLiteral("MaxReplyMB"), Settings::text(Setting::MaxReplyMb)},
     };
 }
 
@@ -116,24 +117,45 @@ std::string Connection::Call(const QString& method, const QByteArray& body) {
     if (!m_client)
         throw ConnectionError(
             QStringLiteral("%1 çağrılamadı: sunucu bağlantısı açık değil").arg(method));
-    const auto path = methodPath(param(QStringLiteral("DatasnapContext")), method);
-    httplib::Result res = m_client->Post(path.toStdString(), headers(), body.constData(),
-                                         size_t(body.size()), "text/plain;charset=UTF-8");
+    httplib::Request request;
+    request.method = "POST";
+    request.path = methodPath(param(QStringLiteral("DatasnapContext")), method).toStdString();
+    request.headers = headers();
+    request.headers.emplace("Content-Type", "text/plain;charset=UTF-8");
+    request.body.assign(body.constData(), size_t(body.size()));
+    // The reply is taken only up to the limit: a larger one is refused as it arrives, before it
+    // fills the memory, whatever length it announces.
+    const size_t limit = size_t(std::max(1, param(QStringLiteral("MaxReplyMB")).toInt())) << 20;
+    std::string reply;
+    bool tooLarge = false;
+    request.content_receiver = [&](const char* data, size_t length, uint64_t, uint64_t) {
+        if (reply.size() + length > limit) {
+            tooLarge = true;
+            return false;
+        }
+        reply.append(data, length);
+        return true;
+    };
+    httplib::Result res = m_client->send(request);
     if (!res) {
         const QString reason = QString::fromStdString(httplib::to_string(res.error()));
         Close();
+        if (tooLarge)
+            throw ConnectionError(QStringLiteral("Sunucunun yanıtı çok büyük (%1): en çok %2 MB")
+                                      .arg(method)
+                                      .arg(limit >> 20));
         throw ConnectionError(
             QStringLiteral("Sunucuyla bağlantı koptu (%1): %2").arg(method, reason));
     }
     if (res->status != 200) {
-        const QString message = decodeErrorReply(QByteArray::fromStdString(res->body));
+        const QString message = decodeErrorReply(QByteArray::fromStdString(reply));
         throw ServerError(
             message.isEmpty()
                 ? QStringLiteral("%1: sunucu HTTP %2 ile yanıt verdi").arg(method).arg(res->status)
                 : message,
             res->status);
     }
-    return std::move(res->body);
+    return reply;
 }
 
 }  // namespace zerda

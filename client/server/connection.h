@@ -40,7 +40,7 @@ private:
 // and keeps one HTTP connection alive until Close; every method call is one exchange on it.
 // DSAuthUser and DSAuthPassword, when a user is set, go with every request as HTTP Basic
 // authorization (DSAuthScheme "basic"); clones carry them too. LocalAddress, when set, is the
-// address the calls leave from.
+// address the calls leave from. MaxReplyMB is the largest reply taken.
 // A connection is used by one thread at a time; clones are independent of their source.
 class Connection {
 public:
