@@ -12,6 +12,9 @@ namespace {
 
 // A search returns at most this many items, the codes in order; a dealer narrows it down.
 constexpr int kAramaSiniri = 3000;
+// A search text is a few codes or words; a longer one would only cost the server time.
+constexpr int kAramaUzunlugu = 200;
+constexpr int kAramaKelimesi = 12;
 
 // Folds a search text as the index is folded: Turkish letters to their plain forms, and the
 // letters a to z upper-cased (other letters stay as they are, as in the index).
@@ -198,17 +201,26 @@ DataTable itemTable(QSqlDatabase db, const ItemList& list) {
 }  // namespace
 
 void addCatalogueMethods(MethodTable& table) {
-    table.add("StokAraGetir", Rule::anyUser().session(1),
-              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-                  QSqlDatabase db = context.database.connection();
-                  const SearchCondition condition = searchCondition(args.text(0));
-                  ItemList list;
-                  list.where = condition.sql;
-                  list.values = condition.values;
-                  list.rates = accountRates(db, context.account);
-                  list.salesperson = context.caller->isSalesperson();
-                  itemTable(db, list).writeJson(reply);
-              });
+    table.add(
+        "StokAraGetir", Rule::anyUser().session(1),
+        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+            QSqlDatabase db = context.database.connection();
+            const QString text = args.text(0);
+            if (text.size() > kAramaUzunlugu ||
+                text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() >
+                    kAramaKelimesi)
+                throw CallError(400, QStringLiteral("StokAraGetir: arama metni en çok %1 "
+                                                    "karakter ve %2 kelime olabilir")
+                                         .arg(kAramaUzunlugu)
+                                         .arg(kAramaKelimesi));
+            const SearchCondition condition = searchCondition(text);
+            ItemList list;
+            list.where = condition.sql;
+            list.values = condition.values;
+            list.rates = accountRates(db, context.account);
+            list.salesperson = context.caller->isSalesperson();
+            itemTable(db, list).writeJson(reply);
+        });
 
     // The new and the campaign items with the account's prices, and their quantities for
     // salespeople, whatever the call says its caller is.

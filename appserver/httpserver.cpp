@@ -44,7 +44,9 @@ HttpServer::HttpServer(Database& database, const MethodTable& methods, Authentic
     m_server->set_keep_alive_timeout(30);
     m_server->set_read_timeout(30);
     m_server->set_write_timeout(60);
-    m_server->set_payload_max_length(64 * 1024 * 1024);
+    // No call of the program needs more than a few kilobytes; a larger body is refused with 413
+    // and dropped as it arrives, never kept.
+    m_server->set_payload_max_length(kMostRequestBytes);
     // Pages and downloads are single exchanges: their connection closes after the answer, so a
     // browser holds no idle connection that a stopping server would have to wait for.
     m_server->set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
@@ -100,6 +102,12 @@ void HttpServer::routes() {
         // Pictures that aren't there are answered without a body.
         if (!res.body.empty() || req.path == "/resimgoster.ashx")
             return;
+        if (res.status == 413) {
+            answerError(res, 413,
+                        QStringLiteral("İstek çok büyük: en çok %1 KB kabul edilir")
+                            .arg(kMostRequestBytes / 1024));
+            return;
+        }
         answerError(res, res.status,
                     QStringLiteral("%1 %2: bu adreste bir hizmet yok (HTTP %3)")
                         .arg(QString::fromStdString(req.method), QString::fromStdString(req.path))

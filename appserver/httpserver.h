@@ -18,6 +18,7 @@ class MethodTable;
 class HttpServer {
 public:
     static constexpr int kWorkers = 8;
+    static constexpr size_t kMostRequestBytes = 1024 * 1024;
 
     HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator);
     ~HttpServer();

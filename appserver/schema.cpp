@@ -226,6 +226,13 @@ static void version5(QSqlDatabase& db) {
             .exec();
     }
 
+    // The sender's address beside every request, and an index for the daily limits.
+    execute(db,
+            QStringLiteral("ALTER TABLE giden_kutusu ADD COLUMN istemci TEXT NOT NULL DEFAULT ''"));
+    execute(db, QStringLiteral("CREATE INDEX giden_kutusu_idsi ON giden_kutusu(idsi, zaman)"));
+    execute(db,
+            QStringLiteral("CREATE INDEX giden_kutusu_istemci ON giden_kutusu(istemci, zaman)"));
+
     execute(db, QStringLiteral(R"(CREATE TABLE sanalpos_makbuzlari (
         sirano INTEGER PRIMARY KEY,
         tahsilat_idno INTEGER NOT NULL REFERENCES tahsilatlar(idno)))"));

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "appserver/methods.h"
+#include "appserver/outbox.h"
 #include "appserver/passwords.h"
 #include "appserver/sqltable.h"
 #include "protocol/records.h"
@@ -123,6 +124,9 @@ void toOutbox(Database& database, const MethodInfo& method, const Arguments& arg
     int index = 0;
     for (const ParamInfo& p : method.params) {
         const QString value = args.text(index++);
+        if (QLatin1String(p.name) == QLatin1String("sifre") && value.size() > 500)
+            throw CallError(400, QStringLiteral("%1: \"sifre\" en çok 500 karakter olabilir")
+                                     .arg(QLatin1String(method.name)));
         if (QLatin1String(p.name) == QLatin1String("sifre"))
             content.insert(QStringLiteral("sifre_ozeti"),
                            value.isEmpty() ? QString() : hashPassword(value.toUpper()));
@@ -132,18 +136,9 @@ void toOutbox(Database& database, const MethodInfo& method, const Arguments& arg
     content.insert(QStringLiteral("idsi"), caller.workstation);
     content.insert(QStringLiteral("_kullanici"), caller.name);
     content.insert(QStringLiteral("_istemci"), context.clientAddress);
-    database.transaction([&](QSqlDatabase& db) {
-        Query(db,
-              QStringLiteral("INSERT INTO giden_kutusu (zaman, yontem, idsi, baslik, konu, icerik) "
-                             "VALUES (?, ?, ?, ?, ?, ?)"))
-            .bind(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
-            .bind(QLatin1String(method.name))
-            .bind(caller.workstation)
-            .bind(args.text(1))
-            .bind(content.value(QStringLiteral("konu")).toString())
-            .bind(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)))
-            .exec();
-    });
+    addToOutbox(database,
+                {QLatin1String(method.name), caller.workstation, args.text(1),
+                 content.value(QStringLiteral("konu")).toString(), context.clientAddress, content});
 }
 
 int count(QSqlDatabase db, const QString& sql, const QVariantList& values = {}) {

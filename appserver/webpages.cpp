@@ -7,7 +7,9 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "appserver/callerror.h"
 #include "appserver/database.h"
+#include "appserver/outbox.h"
 
 namespace zerda::appserver {
 
@@ -92,19 +94,14 @@ void addForm(httplib::Server& server, Database& database, const FormPage& formPa
             content.insert(QLatin1String(name), QString::fromStdString(req.get_param_value(name)));
         content.insert(QStringLiteral("_istemci"), QString::fromStdString(req.remote_addr));
         try {
-            database.transaction([&](QSqlDatabase& db) {
-                Query(db,
-                      QStringLiteral(
-                          "INSERT INTO giden_kutusu (zaman, yontem, idsi, baslik, konu, icerik) "
-                          "VALUES (?, ?, ?, ?, ?, ?)"))
-                    .bind(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
-                    .bind(QLatin1String(formPage.path + 1))
-                    .bind(QString::fromStdString(req.get_param_value("id")))
-                    .bind(formPage.title)
-                    .bind(firm)
-                    .bind(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)))
-                    .exec();
-            });
+            addToOutbox(database,
+                        {QLatin1String(formPage.path + 1),
+                         QString::fromStdString(req.get_param_value("id")), formPage.title, firm,
+                         QString::fromStdString(req.remote_addr), content});
+        } catch (const CallError& e) {
+            res.status = e.status();
+            res.set_content(page(formPage.title, form(req, e.message())), kHtml);
+            return;
         } catch (const Error& e) {
             res.status = 500;
             res.set_content(page(formPage.title,

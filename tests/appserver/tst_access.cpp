@@ -1,3 +1,5 @@
+#include <httplib.h>
+
 #include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -451,6 +453,44 @@ private Q_SLOTS:
         c.setCredentials(QStringLiteral("ESKI"), QStringLiteral("YENI1"));
         QCOMPARE(TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-ESKI"))->SIFRE(),
                  QStringLiteral("YENI1"));
+    }
+
+    // The outbox takes no field longer than its limit and at most twenty requests of a
+    // workstation a day; a request body over a megabyte is refused.
+    void outboxAndRequestLimits() {
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        signIn(c, m_sessions.value(QStringLiteral("SATICI")));
+        c.Open();
+        TServerMethods1Client proxy(c);
+        auto send = [&](const QString& contact) {
+            try {
+                proxy.MailGonserCari(QString(), QStringLiteral("Başlık"), {}, {}, {}, {}, {}, {},
+                                     {}, {}, {}, contact, {}, {}, {}, {});
+                return 200;
+            } catch (const ServerError& e) {
+                // A refusal names the method.
+                return e.message().startsWith(QStringLiteral("MailGonserCari:")) ? e.status() : -1;
+            }
+        };
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM giden_kutusu WHERE idsi = '%1'")
+                                  .arg(workstationOf(QStringLiteral("SATICI")));
+        QCOMPARE(send(QString(501, QLatin1Char('x'))), 400);
+        QCOMPARE(send(QString(500, QLatin1Char('x'))), 200);
+        while (number(count) < 20)
+            QCOMPARE(send(QStringLiteral("Ali")), 200);
+        QCOMPARE(send(QStringLiteral("Ali")), 429);
+        QCOMPARE(number(count), 20);
+
+        httplib::Client raw("127.0.0.1", m_server->port());
+        const std::string huge(2 << 20, ' ');
+        auto refused = raw.Post("/datasnap/rest/TServerMethods1/BuyukGetir/", huge, "text/plain");
+        QVERIFY(refused);
+        QCOMPARE(refused->status, 413);
+        QVERIFY2(QString::fromStdString(refused->body).contains(QStringLiteral("İstek çok büyük")),
+                 refused->body.c_str());
+        QCOMPARE(send(QStringLiteral("Ali")), 429);  // the server goes on
     }
 
     void theTableCoversTheCatalogue() {

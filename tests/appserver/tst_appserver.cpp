@@ -268,6 +268,16 @@ private Q_SLOTS:
         QVERIFY(listing.contains(QStringLiteral("ÇELİK OTO")));
         QVERIFY(listing.contains(QStringLiteral("iş istasyonu=WS-1")));
 
+        // A field longer than its limit is refused, and nothing is stored.
+        auto tooLong =
+            web.Post("/formmailgonder.aspx", "id=WS-1&telefon=1&firma=" + std::string(501, 'F'),
+                     "application/x-www-form-urlencoded");
+        QVERIFY(tooLong && tooLong->status == 400);
+        QVERIFY(
+            QString::fromStdString(tooLong->body).contains(QStringLiteral("en çok 500 karakter")));
+        QCOMPARE(server.command({QStringLiteral("outbox")}, &listing), 0);
+        QVERIFY(!listing.contains(QStringLiteral("FFFFF")));
+
         // What a form or a note holds cannot steer the administrator's terminal: control
         // characters and direction marks are listed escaped.
         auto hostile = web.Post("/formmailgonder.aspx",

@@ -598,6 +598,28 @@ private Q_SLOTS:
         QVERIFY(lines.rowCount() > 0);
     }
 
+    void searchTextsAreLimited_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("200 characters") << QString(200, QLatin1Char('A')) << true;
+        QTest::newRow("201 characters") << QString(201, QLatin1Char('A')) << false;
+        QTest::newRow("12 words") << QStringLiteral("FIL ").repeated(12) << true;
+        QTest::newRow("13 words") << QStringLiteral("FIL\t").repeated(13) << false;
+    }
+    void searchTextsAreLimited() {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        try {
+            search(text, m_dealer);
+            QVERIFY(taken);
+        } catch (const ServerError& e) {
+            QVERIFY(!taken);
+            QCOMPARE(e.status(), 400);
+            QVERIFY(e.message().contains(QStringLiteral("en çok 200 karakter ve 12 kelime")));
+            m_connection.Close();
+        }
+    }
+
     void basketRefusals_data() {
         QTest::addColumn<int>("carinoOffset");
         QTest::addColumn<int>("stokno");
