@@ -233,6 +233,11 @@ static void version5(QSqlDatabase& db) {
     execute(db,
             QStringLiteral("CREATE INDEX giden_kutusu_istemci ON giden_kutusu(istemci, zaman)"));
 
+    // The start-up counters count the new and the campaign items: an index each, so that they
+    // read those few rows instead of the whole catalogue.
+    execute(db, QStringLiteral("CREATE INDEX stoklar_yeni ON stoklar(yeni)"));
+    execute(db, QStringLiteral("CREATE INDEX stoklar_kampanyali ON stoklar(kampanyali)"));
+
     execute(db, QStringLiteral(R"(CREATE TABLE sanalpos_makbuzlari (
         sirano INTEGER PRIMARY KEY,
         tahsilat_idno INTEGER NOT NULL REFERENCES tahsilatlar(idno)))"));
