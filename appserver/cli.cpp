@@ -19,6 +19,7 @@
 #include "appserver/methods.h"
 #include "appserver/passwords.h"
 #include "appserver/pricing.h"
+#include "appserver/signing.h"
 #include "protocol/errors.h"
 
 namespace zerda::appserver {
@@ -43,7 +44,8 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA outbox\n"
     "  zerda-appserver --db DOSYA orders [--last N]\n"
     "  zerda-appserver --db DOSYA set-version KULLANICI SURUM\n"
-    "  zerda-appserver --db DOSYA set-installer DOSYA_YOLU\n"
+    "  zerda-appserver --db DOSYA set-installer DOSYA_YOLU [--sign ANAHTAR_DOSYASI]\n"
+    "  zerda-appserver keygen ANAHTAR_DOSYASI\n"
     "  zerda-appserver --db DOSYA set-password KULLANICI      (yeni şifre standart girdiden)\n"
     "  zerda-appserver --db DOSYA approve-request NUMARA\n"
     "  zerda-appserver --db DOSYA serve [--listen ADRES] [--port N]\n";
@@ -75,9 +77,9 @@ struct CommandLine {
 
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
-    static const QStringList valued = {QStringLiteral("--db"), QStringLiteral("--items"),
+    static const QStringList valued = {QStringLiteral("--db"),     QStringLiteral("--items"),
                                        QStringLiteral("--listen"), QStringLiteral("--port"),
-                                       QStringLiteral("--last")};
+                                       QStringLiteral("--last"),   QStringLiteral("--sign")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -93,10 +95,11 @@ CommandLine parse(const QStringList& arguments) {
         }
     }
     line.database = line.options.value(QStringLiteral("--db"));
-    if (line.database.isEmpty())
-        throw UsageError(QStringLiteral("--db DOSYA gerekli"));
     if (line.command.isEmpty())
         throw UsageError(QStringLiteral("Bir komut verin"));
+    // Only making a signing key needs no database.
+    if (line.database.isEmpty() && line.command != QLatin1String("keygen"))
+        throw UsageError(QStringLiteral("--db DOSYA gerekli"));
     return line;
 }
 
@@ -343,9 +346,28 @@ int setInstaller(const CommandLine& line) {
     if (!file.open(QIODevice::ReadOnly))
         throw Error(QStringLiteral("%1 okunamadı: %2").arg(file.fileName(), file.errorString()));
     const QByteArray bytes = file.readAll();
+    const QString key = line.options.value(QStringLiteral("--sign"));
+    const QByteArray signature = key.isEmpty() ? QByteArray() : signDetached(bytes, key);
     Database database(line.database);
-    storeInstaller(database, bytes);
-    out() << QStringLiteral("Kurulum dosyası yüklendi: %1 bayt\n").arg(bytes.size());
+    storeInstaller(database, bytes, signature);
+    out() << QStringLiteral("Kurulum dosyası yüklendi: %1 bayt, %2\n")
+                 .arg(bytes.size())
+                 .arg(key.isEmpty() ? QStringLiteral("imzasız (program onu kurmaz)")
+                                    : QStringLiteral("imzalı"));
+    return 0;
+}
+
+// A new key pair for signing installers; the program is given the public key.
+int keygen(const CommandLine& line) {
+    expectPositional(line, 1);
+    const QString path = line.positional.at(0);
+    if (QFile::exists(path))
+        throw Error(QStringLiteral("%1 zaten var; üzerine yazılmaz").arg(path));
+    const QString publicKey = makeSigningKey(path);
+    out() << QStringLiteral(
+                 "İmza anahtarı: %1 (gizli), açık anahtar: %1.pub\n"
+                 "Programa verilecek açık anahtar: ZERDA_UPDATE_PUBLIC_KEY=%2\n")
+                 .arg(path, publicKey);
     return 0;
 }
 
@@ -478,6 +500,8 @@ int runCommandLine(const QStringList& arguments) {
             return setVersion(line);
         if (line.command == QLatin1String("set-installer"))
             return setInstaller(line);
+        if (line.command == QLatin1String("keygen"))
+            return keygen(line);
         if (line.command == QLatin1String("set-password"))
             return setPassword(line);
         if (line.command == QLatin1String("approve-request"))

@@ -828,13 +828,21 @@ void insertPromotions(QSqlDatabase& db, Random& r) {
 
 }  // namespace
 
-void storeInstaller(Database& database, const QByteArray& bytes) {
+void storeInstaller(Database& database, const QByteArray& bytes, const QByteArray& signature) {
+    const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     database.transaction([&](QSqlDatabase& db) {
         Query(db, QStringLiteral("INSERT OR REPLACE INTO dosyalar (ad, icerik, zaman) VALUES "
                                  "('ZerdaB2BSetup.exe', ?, ?)"))
             .bind(bytes)
-            .bind(QDateTime::currentDateTimeUtc().toString(Qt::ISODate))
+            .bind(now)
             .exec();
+        Query(db, QStringLiteral("DELETE FROM dosyalar WHERE ad = 'ZerdaB2BSetup.exe.sig'")).exec();
+        if (!signature.isEmpty())
+            Query(db, QStringLiteral("INSERT INTO dosyalar (ad, icerik, zaman) VALUES "
+                                     "('ZerdaB2BSetup.exe.sig', ?, ?)"))
+                .bind(signature)
+                .bind(now)
+                .exec();
     });
 }
 

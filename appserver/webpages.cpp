@@ -132,21 +132,24 @@ void addWebPages(httplib::Server& server, Database& database) {
     addForm(server, database,
             {"/formmailgonder.aspx", QStringLiteral("B2B Yeni Kullanıcı İstek Formu")});
     addForm(server, database, {"/normalmailgonder.aspx", QStringLiteral("Satıcıya Mesaj")});
-    server.Get(std::string("/exe/") + kInstallerName, [&database](const httplib::Request&,
-                                                                  httplib::Response& res) {
-        const QVariant file = scalar(database.connection(),
-                                     QStringLiteral("SELECT icerik FROM dosyalar WHERE ad = ?"),
-                                     {QLatin1String(kInstallerName)});
-        if (!file.isValid()) {
-            res.status = 404;
-            res.set_content(page(QStringLiteral("Güncelleme"),
-                                 QStringLiteral("<p>Kurulum dosyası henüz yüklenmedi.</p>")),
-                            kHtml);
-            return;
-        }
-        const QByteArray bytes = file.toByteArray();
-        res.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
-    });
+    // The installer and its detached signature, each as it was stored.
+    for (const std::string& name :
+         {std::string(kInstallerName), std::string(kInstallerName) + ".sig"})
+        server.Get("/exe/" + name, [&database, name](const httplib::Request&,
+                                                     httplib::Response& res) {
+            const QVariant file = scalar(database.connection(),
+                                         QStringLiteral("SELECT icerik FROM dosyalar WHERE ad = ?"),
+                                         {QString::fromStdString(name)});
+            if (!file.isValid()) {
+                res.status = 404;
+                res.set_content(page(QStringLiteral("Güncelleme"),
+                                     QStringLiteral("<p>Kurulum dosyası henüz yüklenmedi.</p>")),
+                                kHtml);
+                return;
+            }
+            const QByteArray bytes = file.toByteArray();
+            res.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
+        });
     // A product's picture; an unknown or malformed id is a 404 with no body.
     server.Get("/resimgoster.ashx", [&database](const httplib::Request& req,
                                                 httplib::Response& res) {

@@ -16,6 +16,10 @@ constexpr std::array kSettings{
     SettingInfo{Setting::WebSecureBase, "ZERDA_WEB_SECURE_BASE", "http://127.0.0.1:9090/"},
     SettingInfo{Setting::SiteUrl, "ZERDA_SITE_URL", "http://127.0.0.1:9090/"},
     SettingInfo{Setting::UpdateBase, "ZERDA_UPDATE_BASE", "http://127.0.0.1:9090"},
+    // The distributor's release key; its secret half stays with the distributor.
+    SettingInfo{Setting::UpdatePublicKey, "ZERDA_UPDATE_PUBLIC_KEY",
+                "IXnXo+fTylrRppsDKBF158hiYERM6ebd7wrH0WyMqiU="},
+    SettingInfo{Setting::MaxInstallerMb, "ZERDA_MAX_INSTALLER_MB", "256"},
     SettingInfo{Setting::IpLookupBase, "ZERDA_IPLOOKUP_BASE", "http://127.0.0.1:9090"},
     SettingInfo{Setting::ConnectTimeoutMs, "ZERDA_CONNECT_TIMEOUT_MS", "5000"},
     SettingInfo{Setting::ReadTimeoutMs, "ZERDA_READ_TIMEOUT_MS", "60000"},

@@ -13,6 +13,8 @@ enum class Setting {
     WebSecureBase,     // ZERDA_WEB_SECURE_BASE: the same host on a secure connection
     SiteUrl,           // ZERDA_SITE_URL: the distributor's web site
     UpdateBase,        // ZERDA_UPDATE_BASE: the update server
+    UpdatePublicKey,   // ZERDA_UPDATE_PUBLIC_KEY: the key installers must be signed with (Base64)
+    MaxInstallerMb,    // ZERDA_MAX_INSTALLER_MB: the largest installer downloaded, in MB
     IpLookupBase,      // ZERDA_IPLOOKUP_BASE: the external-address look-up service
     ConnectTimeoutMs,  // ZERDA_CONNECT_TIMEOUT_MS: opening a connection to the B2B server
     ReadTimeoutMs,     // ZERDA_READ_TIMEOUT_MS: waiting for the B2B server's answer

@@ -1,5 +1,7 @@
 #include "session/dosyaindir.h"
 
+#include <sodium.h>
+
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -83,17 +85,12 @@ void Tdosyaindir::showEvent(QShowEvent* event) {
     QTimer::singleShot(0, this, &Tdosyaindir::Indir);
 }
 
-void Tdosyaindir::Indir() {
-    if (basladi)
-        return;
-    basladi = true;
-    const QString target = installerPath();
-    if (QFile::exists(target))
-        QFile::remove(target);
-
+// One download in the window's own loop, so that the window repaints and stays movable; taken
+// only up to the limit.
+Tdosyaindir::Download Tdosyaindir::indir(const QString& url, qint64 limit, bool showProgress) {
     QNetworkAccessManager network;
     network.setCookieJar(nullptr);
-    QNetworkRequest request{QUrl(m_url)};
+    QNetworkRequest request{QUrl(url)};
     request.setRawHeader(
         "Accept",
         "text/html,application/xhtml+xml,application/xml;q=0.9,image/webp,image/apng,*/*;q=0.8");
@@ -107,32 +104,72 @@ void Tdosyaindir::Indir() {
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
     QNetworkReply* reply = network.get(request);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 read, qint64 length) {
-        if (length <= 0)
-            return;
-        m_bilgi->setText(ilerlemeYazisi(read, length));
-        m_progress->setMaximum(int(std::min<qint64>(length, INT_MAX)));
-        m_progress->setValue(int(std::min<qint64>(read, INT_MAX)));
-    });
-    // The window's own loop runs meanwhile, so it repaints and stays movable.
+    Download d;
+    connect(reply, &QNetworkReply::downloadProgress, this,
+            [this, reply, limit, showProgress, &d](qint64 read, qint64 length) {
+                if (read > limit || length > limit) {
+                    d.tooLarge = true;
+                    reply->abort();
+                    return;
+                }
+                if (length <= 0 || !showProgress)
+                    return;
+                m_bilgi->setText(ilerlemeYazisi(read, length));
+                m_progress->setMaximum(int(std::min<qint64>(length, INT_MAX)));
+                m_progress->setValue(int(std::min<qint64>(read, INT_MAX)));
+            });
     QEventLoop loop;
     connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-    loop.exec();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QByteArray body = reply->readAll();
-    const QString error =
-        reply->error() != QNetworkReply::NoError ? reply->errorString() : QString();
+    if (!reply->isFinished())
+        loop.exec();
+    d.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (!d.tooLarge)
+        d.body = reply->readAll();
+    if (reply->error() != QNetworkReply::NoError)
+        d.error = reply->errorString();
     reply->deleteLater();
-    // An error status or an empty body is no installer: nothing is saved, nothing started.
-    if (status >= 400)
-        return fail(QStringLiteral("sunucu HTTP %1 ile yanıt verdi").arg(status));
-    if (!error.isEmpty())
-        return fail(error);
-    if (body.isEmpty())
+    return d;
+}
+
+bool imzaDogru(const QByteArray& data, const QByteArray& signature,
+               const QString& publicKeyBase64) {
+    const QByteArray key = QByteArray::fromBase64(publicKeyBase64.toLatin1());
+    return sodium_init() >= 0 && key.size() == crypto_sign_PUBLICKEYBYTES &&
+           signature.size() == crypto_sign_BYTES &&
+           crypto_sign_verify_detached(
+               reinterpret_cast<const unsigned char*>(signature.data()),
+               reinterpret_cast<const unsigned char*>(data.constData()), size_t(data.size()),
+               reinterpret_cast<const unsigned char*>(key.constData())) == 0;
+}
+
+void Tdosyaindir::Indir() {
+    if (basladi)
+        return;
+    basladi = true;
+    const QString target = installerPath();
+    if (QFile::exists(target))
+        QFile::remove(target);
+
+    const qint64 limit = qint64(std::max(1, Settings::number(Setting::MaxInstallerMb))) << 20;
+    const Download installer = indir(m_url, limit, true);
+    // An error status, an empty or oversized body, or an installer the distributor did not sign
+    // is no installer: nothing is saved, nothing started.
+    if (installer.tooLarge)
+        return fail(QStringLiteral("indirilen dosya çok büyük (en çok %1 MB)").arg(limit >> 20));
+    if (installer.status >= 400)
+        return fail(QStringLiteral("sunucu HTTP %1 ile yanıt verdi").arg(installer.status));
+    if (!installer.error.isEmpty())
+        return fail(installer.error);
+    if (installer.body.isEmpty())
         return fail(QStringLiteral("indirilen dosya boş"));
+    const Download signature = indir(m_url + QStringLiteral(".sig"), 1024, false);
+    if (signature.status != 200 || !signature.error.isEmpty() || signature.tooLarge)
+        return fail(QStringLiteral("kurulum dosyasının imzası alınamadı; dosya kurulmadı"));
+    if (!imzaDogru(installer.body, signature.body, Settings::text(Setting::UpdatePublicKey)))
+        return fail(QStringLiteral("kurulum dosyasının imzası doğrulanamadı; dosya kurulmadı"));
     QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(body) != body.size() || !file.commit())
+    if (!file.open(QIODevice::WriteOnly) || file.write(installer.body) != installer.body.size() ||
+        !file.commit())
         return fail(QStringLiteral("%1 yazılamadı: %2").arg(target, file.errorString()));
     KurulumuBaslat(target);
 }

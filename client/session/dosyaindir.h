@@ -11,6 +11,10 @@ namespace zerda {
 
 // "Dosya İndir": the server expects another client version, so the installer is downloaded from
 // the update server, started in its silent mode, and the program ends. There is no way back.
+// Whether the signature is the distributor's Ed25519 signature of the data, for the public key in
+// Base64.
+bool imzaDogru(const QByteArray& data, const QByteArray& signature, const QString& publicKeyBase64);
+
 class Tdosyaindir : public QDialog {
     Q_OBJECT
 public:
@@ -29,6 +33,13 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    struct Download {
+        int status = 0;
+        QByteArray body;
+        QString error;
+        bool tooLarge = false;
+    };
+    Download indir(const QString& url, qint64 limit, bool showProgress);
     void Indir();
     void KurulumuBaslat(const QString& path);
     void fail(const QString& reason);

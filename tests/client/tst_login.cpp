@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
@@ -12,10 +13,12 @@
 #include <QTabWidget>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
 #include "app/mainwindow.h"
+#include "appserver/demodata.h"
 #include "appserver/passwords.h"
 #include "common/application.h"
 #include "common/beklesin.h"
@@ -70,6 +73,7 @@ struct LoginFixture {
 class TestLogin : public QObject {
     Q_OBJECT
     std::unique_ptr<AppServerProcess> m_server;
+    QTemporaryDir m_keys;
     QList<int> m_exits;
     QList<QUrl> m_opened;
     QList<std::pair<QString, QStringList>> m_started;
@@ -303,7 +307,31 @@ private Q_SLOTS:
                      .arg(m_server->port()));
     }
 
+    // Serves the bytes as the installer, signed with the key file unless it is empty.
+    void serveInstaller(const QByteArray& bytes, const QString& key) {
+        QFile file(m_keys.filePath(QStringLiteral("setup")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        QStringList arguments{QStringLiteral("set-installer"), file.fileName()};
+        if (!key.isEmpty())
+            arguments << QStringLiteral("--sign") << key;
+        QCOMPARE(m_server->command(arguments), 0);
+    }
+
+    QString makeKey(const QString& name) {
+        const QString path = m_keys.filePath(name);
+        QProcess keygen;
+        keygen.start(AppServerProcess::executable(), {QStringLiteral("keygen"), path});
+        keygen.waitForFinished();
+        QFile pub(path + QStringLiteral(".pub"));
+        return pub.open(QIODevice::ReadOnly) ? QString::fromLatin1(pub.readAll().trimmed())
+                                             : QString();
+    }
+
     void otherVersionDownloadsAndStartsTheInstaller() {
+        Settings::override(Setting::UpdatePublicKey, makeKey(QStringLiteral("dagitici")));
+        serveInstaller(appserver::demoInstaller(), m_keys.filePath(QStringLiteral("dagitici")));
         QCOMPARE(m_server->command(
                      {QStringLiteral("set-version"), QStringLiteral("DEMO"), QStringLiteral("4")}),
                  0);
@@ -330,6 +358,41 @@ private Q_SLOTS:
         QVERIFY(installer.open(QIODevice::ReadOnly));
         QVERIFY(installer.readAll().startsWith("#!/bin/sh"));
         QVERIFY(installer.permissions() & QFileDevice::ExeOwner);
+    }
+
+    // An installer that is not the distributor's, or is larger than allowed, is a failed
+    // download: the error is shown, nothing is saved, nothing is started.
+    void installersThatDoNotCheckOutAreRefused_data() {
+        QTest::addColumn<QString>("signedWith");
+        QTest::addColumn<int>("megabytes");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no signature") << "" << 0 << "imzası alınamadı";
+        QTest::newRow("another key") << "baskasi" << 0 << "imzası doğrulanamadı";
+        QTest::newRow("larger than allowed") << "dagitici" << 2 << "çok büyük (en çok 1 MB)";
+    }
+    void installersThatDoNotCheckOutAreRefused() {
+        QFETCH(QString, signedWith);
+        QFETCH(int, megabytes);
+        QFETCH(QString, reason);
+        Settings::override(Setting::UpdatePublicKey, makeKey(QStringLiteral("dagitici")));
+        makeKey(QStringLiteral("baskasi"));
+        Settings::override(Setting::MaxInstallerMb, QStringLiteral("1"));
+        const QByteArray bytes =
+            megabytes == 0 ? appserver::demoInstaller() : QByteArray(megabytes << 20, '#');
+        serveInstaller(bytes, signedWith.isEmpty() ? QString() : m_keys.filePath(signedWith));
+        QFile::remove(Tdosyaindir::installerPath());
+        MessageBox::resetLog();
+        MessageBox::setNextAnswer(kSonucTamam);
+        {
+            Tdosyaindir window(nullptr, 4);
+            QTimer::singleShot(0, &window, [&] { window.show(); });
+            QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty(), 20000);
+        }
+        Settings::override(Setting::MaxInstallerMb, QString());
+        QVERIFY2(MessageBox::lastMessage()->text.contains(reason),
+                 qPrintable(MessageBox::lastMessage()->text));
+        QVERIFY(!QFile::exists(Tdosyaindir::installerPath()));
+        QVERIFY(m_started.isEmpty());
     }
 
     void downloadErrorStatusIsAFailure() {
