@@ -319,6 +319,27 @@ private Q_SLOTS:
         QCOMPARE(m_server->command(arguments), 0);
     }
 
+    // Runs the download window until the program ends; the download must have failed with its
+    // error shown, nothing saved and nothing started. Returns the error's text.
+    QString failedDownload() {
+        QFile::remove(Tdosyaindir::installerPath());
+        MessageBox::resetLog();
+        MessageBox::setNextAnswer(kSonucTamam);
+        {
+            Tdosyaindir window(nullptr, 4);
+            QTimer::singleShot(0, &window, [&] { window.show(); });
+            if (!QTest::qWaitFor([&] { return !m_exits.isEmpty(); }, 20000))
+                return QStringLiteral("the program did not end");
+        }
+        if (QFile::exists(Tdosyaindir::installerPath()) || !m_started.isEmpty())
+            return QStringLiteral("an installer was saved or started");
+        const QString text =
+            MessageBox::lastMessage() ? MessageBox::lastMessage()->text : QString();
+        return text.startsWith(QStringLiteral("Hata Oluştu !\r\nHata: "))
+                   ? text
+                   : QStringLiteral("no error shown");
+    }
+
     QString makeKey(const QString& name) {
         const QString path = m_keys.filePath(name);
         QProcess keygen;
@@ -380,36 +401,18 @@ private Q_SLOTS:
         const QByteArray bytes =
             megabytes == 0 ? appserver::demoInstaller() : QByteArray(megabytes << 20, '#');
         serveInstaller(bytes, signedWith.isEmpty() ? QString() : m_keys.filePath(signedWith));
-        QFile::remove(Tdosyaindir::installerPath());
-        MessageBox::resetLog();
-        MessageBox::setNextAnswer(kSonucTamam);
-        {
-            Tdosyaindir window(nullptr, 4);
-            QTimer::singleShot(0, &window, [&] { window.show(); });
-            QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty(), 20000);
-        }
+        const QString shown = failedDownload();
         Settings::override(Setting::MaxInstallerMb, QString());
-        QVERIFY2(MessageBox::lastMessage()->text.contains(reason),
-                 qPrintable(MessageBox::lastMessage()->text));
-        QVERIFY(!QFile::exists(Tdosyaindir::installerPath()));
-        QVERIFY(m_started.isEmpty());
+        QVERIFY2(shown.contains(reason), qPrintable(shown));
     }
 
     void downloadErrorStatusIsAFailure() {
         Settings::override(Setting::UpdateBase,
                            QStringLiteral("http://127.0.0.1:%1/yok").arg(m_server->port()));
-        QFile::remove(Tdosyaindir::installerPath());
-        MessageBox::resetLog();
-        MessageBox::setNextAnswer(kSonucTamam);
-        Tdosyaindir window(nullptr, 4);
-        QTimer::singleShot(0, &window, [&] { window.show(); });
-        QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty(), 20000);
+        const QString shown = failedDownload();
         Settings::override(Setting::UpdateBase,
                            QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
-        QVERIFY(
-            MessageBox::lastMessage()->text.startsWith(QStringLiteral("Hata Oluştu !\r\nHata: ")));
-        QVERIFY(MessageBox::lastMessage()->text.contains(QStringLiteral("404")));
-        QVERIFY(!QFile::exists(Tdosyaindir::installerPath()));
+        QVERIFY2(shown.contains(QStringLiteral("404")), qPrintable(shown));
         QVERIFY(m_started.isEmpty());
     }
 
