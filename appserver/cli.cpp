@@ -48,7 +48,8 @@ const char* kUsage =
     "  zerda-appserver keygen ANAHTAR_DOSYASI\n"
     "  zerda-appserver --db DOSYA set-password KULLANICI      (yeni şifre standart girdiden)\n"
     "  zerda-appserver --db DOSYA approve-request NUMARA\n"
-    "  zerda-appserver --db DOSYA serve [--listen ADRES] [--port N]\n";
+    "  zerda-appserver --db DOSYA serve [--listen ADRES] [--port N] [--tls-cert PEM --tls-key "
+    "PEM]\n";
 
 class UsageError : public Error {
 public:
@@ -77,9 +78,10 @@ struct CommandLine {
 
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
-    static const QStringList valued = {QStringLiteral("--db"),     QStringLiteral("--items"),
-                                       QStringLiteral("--listen"), QStringLiteral("--port"),
-                                       QStringLiteral("--last"),   QStringLiteral("--sign")};
+    static const QStringList valued = {QStringLiteral("--db"),       QStringLiteral("--items"),
+                                       QStringLiteral("--listen"),   QStringLiteral("--port"),
+                                       QStringLiteral("--last"),     QStringLiteral("--sign"),
+                                       QStringLiteral("--tls-cert"), QStringLiteral("--tls-key")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -443,7 +445,9 @@ int serve(const CommandLine& line) {
     Database database(line.database);
     MethodTable methods;
     PasswordAuthenticator authenticator;
-    HttpServer server(database, methods, authenticator);
+    HttpServer server(database, methods, authenticator,
+                      line.options.value(QStringLiteral("--tls-cert")),
+                      line.options.value(QStringLiteral("--tls-key")));
     server.bind(address, port);
     // A stop asked for before the server has begun accepting would be lost: it is repeated until
     // the serving loop has ended.
@@ -463,10 +467,11 @@ int serve(const CommandLine& line) {
         if (finished)
             return;
         out() << QStringLiteral(
-                     "Zerda B2B uygulama sunucusu dinliyor: http://%1:%2/ (veritabanı %3)\n")
+                     "Zerda B2B uygulama sunucusu dinliyor: %4://%1:%2/ (veritabanı %3)\n")
                      .arg(address)
                      .arg(server.port())
-                     .arg(database.path());
+                     .arg(database.path(),
+                          server.secure() ? QStringLiteral("https") : QStringLiteral("http"));
         out().flush();
     });
     server.run();

@@ -3,6 +3,7 @@
 #include <httplib.h>
 #include <sys/socket.h>
 
+#include <QFile>
 #include <QUrl>
 #include <QtDebug>
 
@@ -30,13 +31,28 @@ void answerError(httplib::Response& res, int status, const QString& message) {
     res.set_content(errorReplyBody(message), kJson);
 }
 
+std::unique_ptr<httplib::Server> makeServer(const QString& certificate, const QString& key) {
+    if (certificate.isEmpty() && key.isEmpty())
+        return std::make_unique<httplib::Server>();
+    if (certificate.isEmpty() || key.isEmpty())
+        throw Error(QStringLiteral("HTTPS için hem sertifika hem anahtar dosyası gerekli"));
+    const QByteArray c = QFile::encodeName(certificate), k = QFile::encodeName(key);
+    auto server = std::make_unique<httplib::SSLServer>(c.constData(), k.constData());
+    if (!server->is_valid())
+        throw Error(
+            QStringLiteral("Sertifika (%1) ya da anahtarı (%2) okunamadı").arg(certificate, key));
+    return server;
+}
+
 }  // namespace
 
-HttpServer::HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator)
+HttpServer::HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator,
+                       const QString& tlsCertificate, const QString& tlsKey)
     : m_database(database),
       m_methods(methods),
       m_authenticator(authenticator),
-      m_server(std::make_unique<httplib::Server>()) {
+      m_server(makeServer(tlsCertificate, tlsKey)),
+      m_secure(!tlsCertificate.isEmpty()) {
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
     // One connection serves a client from opening to closing; it may make many calls.
     m_server->set_keep_alive_max_count(100000);

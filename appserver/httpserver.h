@@ -20,7 +20,11 @@ public:
     static constexpr int kWorkers = 8;
     static constexpr size_t kMostRequestBytes = 1024 * 1024;
 
-    HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator);
+    // Serves HTTPS when a certificate and its key are given (PEM files); raises Error when they
+    // can't be read.
+    HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator,
+               const QString& tlsCertificate = {}, const QString& tlsKey = {});
+    bool secure() const { return m_secure; }
     ~HttpServer();
 
     // Raises Error when the address can't be bound.
@@ -39,6 +43,7 @@ private:
     Authenticator& m_authenticator;
     std::unique_ptr<httplib::Server> m_server;
     int m_port = 0;
+    bool m_secure = false;
 };
 
 }  // namespace zerda::appserver

@@ -12,6 +12,8 @@ namespace {
 constexpr std::array kSettings{
     SettingInfo{Setting::B2BHost, "ZERDA_B2B_HOST", "127.0.0.1"},
     SettingInfo{Setting::B2BPort, "ZERDA_B2B_PORT", "9090"},
+    SettingInfo{Setting::B2BTls, "ZERDA_B2B_TLS", "0"},
+    SettingInfo{Setting::CaFile, "ZERDA_CA_FILE", ""},
     SettingInfo{Setting::WebBase, "ZERDA_WEB_BASE", "http://127.0.0.1:9090/"},
     SettingInfo{Setting::WebSecureBase, "ZERDA_WEB_SECURE_BASE", "http://127.0.0.1:9090/"},
     SettingInfo{Setting::SiteUrl, "ZERDA_SITE_URL", "http://127.0.0.1:9090/"},

@@ -37,6 +37,12 @@ bool BaglantiKur(Connection& baglanti, int mesaj) {
         try {
             baglanti.Open();
             break;
+        } catch (const CertificateError& e) {
+            // Trying again would meet the same certificate; the user learns why, whatever the
+            // caller asked for.
+            baglanti.Close();
+            showConnectionMessage(e.message());
+            return false;
         } catch (const Error&) {
             baglanti.Close();
             QThread::msleep(kBaglantiKurPauseMs);

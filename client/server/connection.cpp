@@ -2,6 +2,8 @@
 
 #include <httplib.h>
 
+#include <QFile>
+
 #include <chrono>
 
 #include "common/settings.h"
@@ -25,6 +27,8 @@ Connection::Connection() {
         {QStringLiteral("ConnectTimeout"), Settings::text(Setting::ConnectTimeoutMs)},
         {QStringLiteral("CommunicationTimeout"), Settings::text(Setting::ReadTimeoutMs)},
         {QStringLiteral("MaxReplyMB"), Settings::text(Setting::MaxReplyMb)},
+        {QStringLiteral("Tls"), Settings::text(Setting::B2BTls)},
+        {QStringLiteral("CaFile"), Settings::text(Setting::CaFile)},
     };
 }
 
@@ -79,7 +83,15 @@ void Connection::Open() {
     if (host.isEmpty() || !portOk || port <= 0 || port > 65535)
         throw ConnectionError(QStringLiteral("Sunucu adresi geçersiz: %1").arg(where));
 
-    auto client = std::make_unique<httplib::Client>(host.toStdString(), port);
+    const bool tls = param(QStringLiteral("Tls")) == QLatin1String("1");
+    auto client = tls ? std::make_unique<httplib::Client>(
+                            QStringLiteral("https://%1:%2").arg(host).arg(port).toStdString())
+                      : std::make_unique<httplib::Client>(host.toStdString(), port);
+    if (tls) {
+        client->enable_server_certificate_verification(true);
+        if (const QString ca = param(QStringLiteral("CaFile")); !ca.isEmpty())
+            client->set_ca_cert_path(QFile::encodeName(ca).toStdString());
+    }
     // A machine with several addresses may be told which one its calls leave from.
     if (const QString local = param(QStringLiteral("LocalAddress")); !local.isEmpty())
         client->set_interface(local.toStdString());
@@ -95,6 +107,11 @@ void Connection::Open() {
 
     const auto path = livenessPath(param(QStringLiteral("DatasnapContext")));
     const httplib::Result res = client->Get(path.toStdString(), headers());
+    if (!res && res.error() == httplib::Error::SSLServerVerification)
+        throw CertificateError(
+            QStringLiteral("Sunucunun sertifikası doğrulanamadı (%1): bağlantı güvenli değil, "
+                           "kurulmadı. Lütfen sistem yöneticinize başvurunuz.")
+                .arg(where));
     if (!res)
         throw ConnectionError(
             QStringLiteral("Sunucuya bağlanılamadı (%1): %2")

@@ -23,6 +23,13 @@ public:
     using Error::Error;
 };
 
+// The server's certificate did not verify: the connection is not made, and trying again does not
+// help.
+class CertificateError : public ConnectionError {
+public:
+    using ConnectionError::ConnectionError;
+};
+
 // The server answered a call with an error; the message is the server's, the status its HTTP
 // status (401 unknown credentials, 403 refused, 429 held back, ...).
 class ServerError : public Error {
@@ -40,7 +47,8 @@ private:
 // and keeps one HTTP connection alive until Close; every method call is one exchange on it.
 // DSAuthUser and DSAuthPassword, when a user is set, go with every request as HTTP Basic
 // authorization (DSAuthScheme "basic"); clones carry them too. LocalAddress, when set, is the
-// address the calls leave from. MaxReplyMB is the largest reply taken.
+// address the calls leave from. MaxReplyMB is the largest reply taken. Tls "1" reaches the server
+// over TLS, verifying its certificate and name against the system's certificates or CaFile.
 // A connection is used by one thread at a time; clones are independent of their source.
 class Connection {
 public:

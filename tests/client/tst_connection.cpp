@@ -1,6 +1,7 @@
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <httplib.h>
@@ -186,6 +187,93 @@ private Q_SLOTS:
             QVERIFY2(e.message().contains(error), qPrintable(e.message()));
         }
         QVERIFY(timer.elapsed() < 3000);
+    }
+
+    // Over TLS the server's certificate and name are verified; a certificate that does not
+    // verify refuses the connection at once with its own message, and the typical request (log
+    // in, search, add, tick, order) runs over TLS.
+    void tlsVerifiesTheServer() {
+        QTemporaryDir dir;
+        auto certificate = [&](const QString& name, const QString& subject) {
+            QProcess openssl;
+            openssl.start(
+                QStringLiteral("openssl"),
+                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
+                 QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
+                 QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
+                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
+                 QStringLiteral("/CN=Zerda"), QStringLiteral("-addext"),
+                 QStringLiteral("subjectAltName=") + subject, QStringLiteral("-keyout"),
+                 dir.filePath(name + QStringLiteral(".key")), QStringLiteral("-out"),
+                 dir.filePath(name + QStringLiteral(".pem"))});
+            return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
+        };
+        QVERIFY(certificate(QStringLiteral("server"), QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(certificate(QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(certificate(QStringLiteral("named"), QStringLiteral("DNS:b2b.example")));
+        AppServerProcess server(300), named(50);
+        QVERIFY(server.ready() && named.ready());
+        QCOMPARE(server.command({QStringLiteral("bind-workstation"), QStringLiteral("WS-TLS"),
+                                 QStringLiteral("DEMO")}),
+                 0);
+        QVERIFY(server.start(
+            0, {QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("server.pem")),
+                QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("server.key"))}));
+        QVERIFY(named.start(
+            0, {QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("named.pem")),
+                QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("named.key"))}));
+        auto secure = [&](int port, const QString& trusted) {
+            auto c = connectionTo(port);
+            c->setParam(QStringLiteral("Tls"), QStringLiteral("1"));
+            c->setParam(
+                QStringLiteral("CaFile"),
+                trusted.isEmpty() ? QString() : dir.filePath(trusted + QStringLiteral(".pem")));
+            c->setCredentials(QStringLiteral("DEMO"), QStringLiteral("1234"));
+            return c;
+        };
+        for (const auto& [port, trusted] : {std::pair{server.port(), QStringLiteral("other")},
+                                            {server.port(), QString()},
+                                            {named.port(), QStringLiteral("named")}}) {
+            MessageCounter messages;
+            auto c = secure(port, trusted);
+            QVERIFY_THROWS_EXCEPTION(CertificateError, c->Open());
+            QElapsedTimer timer;
+            timer.start();
+            QVERIFY(!BaglantiKur(*c, 0));
+            QVERIFY(timer.elapsed() < 2000);  // no attempts again
+            QCOMPARE(messages.count.load(), 1);
+            QVERIFY(
+                messages.last.startsWith(QStringLiteral("Sunucunun sertifikası doğrulanamadı")));
+        }
+        // Plain HTTP to the TLS server fails as a connection, without hanging.
+        auto plain = connectionTo(server.port());
+        plain->setParam(QStringLiteral("CommunicationTimeout"), QStringLiteral("2000"));
+        QVERIFY_THROWS_EXCEPTION(ConnectionError, plain->Open());
+
+        auto c = secure(server.port(), QStringLiteral("server"));
+        QVERIFY(BaglantiKur(*c, 0));
+        TServerMethods1Client proxy(*c);
+        const auto session = proxy.BuyukGetir(QStringLiteral("WS-TLS"));
+        QCOMPARE(session->SIFRE(), QStringLiteral("1234"));
+        const DataPacket found = proxy.StokAraGetir(QStringLiteral("ZR1000"), session);
+        QVERIFY(found.rowCount() > 0);
+        const int stokno = found.value(0, found.indexOf(u"STOK_STOKNO")).toInt();
+        proxy.SepetHepsiniSil(session);
+        QCOMPARE(proxy.SepetEkle2(session, session->CARINO(), stokno, QString(), QString(), 2, 20,
+                                  0, 0, session->Sirano(), 0, 0, 0, 0),
+                 1);
+        const DataPacket basket = proxy.SepetVer2(session->CARINO());
+        QCOMPARE(basket.rowCount(), 1);
+        proxy.SepetSecimGuncelle(basket.value(0, basket.indexOf(u"SIRANO")).toInt(), 1);
+        QVERIFY(proxy.SiparisKaydet(session, session->CARINO(), 1, 4, QStringLiteral("TLS"),
+                                    session->Sirano(), 7));
+        QCOMPARE(proxy.SepetVer2(session->CARINO()).rowCount(), 0);
+        QString orders;
+        QCOMPARE(
+            server.command(
+                {QStringLiteral("orders"), QStringLiteral("--last"), QStringLiteral("1")}, &orders),
+            0);
+        QVERIFY2(orders.contains(QStringLiteral("Açıklama: TLS")), qPrintable(orders));
     }
 
     void clonesAreIndependent() {

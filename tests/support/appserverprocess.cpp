@@ -54,17 +54,19 @@ int AppServerProcess::command(const QStringList& arguments, QString* output, QSt
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-bool AppServerProcess::start(int port) {
+bool AppServerProcess::start(int port, const QStringList& options) {
     m_process = std::make_unique<QProcess>();
     m_process->setProcessChannelMode(QProcess::MergedChannels);
     // A test that dies must not leave its server running.
     m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-    m_process->start(executable(), {QStringLiteral("--db"), databasePath(), QStringLiteral("serve"),
-                                    QStringLiteral("--port"), QString::number(port)});
+    m_process->start(executable(),
+                     QStringList{QStringLiteral("--db"), databasePath(), QStringLiteral("serve"),
+                                 QStringLiteral("--port"), QString::number(port)} +
+                         options);
     if (!m_process->waitForStarted(10000))
         return false;
     // The server names its port in its first line once it accepts calls.
-    static const QRegularExpression listening(QStringLiteral("http://[^:]+:(\\d+)/"));
+    static const QRegularExpression listening(QStringLiteral("https?://[^:]+:(\\d+)/"));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 15000) {

@@ -24,8 +24,9 @@ public:
     int command(const QStringList& arguments, QString* output = nullptr, QString* errors = nullptr,
                 const QByteArray& input = {}) const;
 
-    // Starts serving (port 0: a free one) and waits until the liveness call answers.
-    bool start(int port = 0);
+    // Starts serving (port 0: a free one), with further options of serve, and waits until the
+    // server says it accepts calls.
+    bool start(int port = 0, const QStringList& options = {});
     // Stops with SIGTERM; returns the exit code (-1 when it had to be killed).
     int stop();
     int port() const { return m_port; }
