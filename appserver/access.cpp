@@ -87,7 +87,9 @@ int Rule::check(QSqlDatabase db, const Caller& caller, const Arguments& args,
     if (m_who == Who::Type2 && caller.customerType != 2)
         throw refuse(QStringLiteral("yalnızca 2. tip satıcılar içindir"));
 
-    // Every session record sent must be the caller's own, wherever it stands.
+    // Every session record sent must be the caller's own, wherever it stands; its account is
+    // kept for the checks below.
+    QHash<int, int> recordAccounts;
     for (int i = 0; i < args.count(); ++i) {
         if (!args.isSessionRecord(i))
             continue;
@@ -96,6 +98,7 @@ int Rule::check(QSqlDatabase db, const Caller& caller, const Arguments& args,
             throw refuse(QStringLiteral("oturum kaydı gönderilmedi"));
         if (record->ADI() != caller.name || record->BILGISAYARID() != caller.workstation)
             throw refuse(QStringLiteral("oturum kaydı bu kullanıcının ve iş istasyonunun değil"));
+        recordAccounts.insert(i, record->CARINO());
     }
 
     int account = 0;
@@ -114,7 +117,7 @@ int Rule::check(QSqlDatabase db, const Caller& caller, const Arguments& args,
     for (const Check& c : checks) {
         switch (c.kind) {
             case CheckKind::Session:
-                worksFor(args.record<TSonucBilgisi>(c.parameter)->CARINO());
+                worksFor(recordAccounts.value(c.parameter));
                 break;
             case CheckKind::Account:
                 worksFor(args.integer(c.parameter));

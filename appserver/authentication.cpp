@@ -177,9 +177,7 @@ std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Crede
         caller->password = credentials.password;
         return caller;
     }
-    const std::chrono::milliseconds wait = m_limiter.admit(address, credentials.user);
-    if (wait.count() > 0)
-        QThread::msleep(quint64(wait.count()));
+    waitForTurn(address, credentials.user);
     const bool good = caller ? verifyPassword(storedHash, credentials.password)
                              : (verifyPassword(decoyHash(), credentials.password), false);
     if (!good) {
@@ -192,10 +190,14 @@ std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Crede
     return caller;
 }
 
-void PasswordAuthenticator::admitLookup(const QString& address) {
-    const std::chrono::milliseconds wait = m_limiter.admit(address, QString());
+void PasswordAuthenticator::waitForTurn(const QString& address, const QString& user) {
+    const std::chrono::milliseconds wait = m_limiter.admit(address, user);
     if (wait.count() > 0)
         QThread::msleep(quint64(wait.count()));
+}
+
+void PasswordAuthenticator::admitLookup(const QString& address) {
+    waitForTurn(address, QString());
 }
 
 void PasswordAuthenticator::failedLookup(const QString& address, const QString& user) {

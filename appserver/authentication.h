@@ -112,6 +112,8 @@ public:
     GuessLimiter& limiter() { return m_limiter; }
 
 private:
+    // Waits the delay the limiter asks for, or raises its 429.
+    void waitForTurn(const QString& address, const QString& user);
     bool verifiedBefore(const QByteArray& digest, const QString& storedHash);
     void remember(const QByteArray& digest, const QString& storedHash);
 
