@@ -49,7 +49,9 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA set-password KULLANICI      (yeni şifre standart girdiden)\n"
     "  zerda-appserver --db DOSYA approve-request NUMARA\n"
     "  zerda-appserver --db DOSYA serve [--listen ADRES] [--port N] [--tls-cert PEM --tls-key "
-    "PEM]\n";
+    "PEM]\n"
+    "                  [--connections-per-address N]   (bir adresin açık bağlantıları, "
+    "varsayılan 1000)\n";
 
 class UsageError : public Error {
 public:
@@ -78,10 +80,15 @@ struct CommandLine {
 
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
-    static const QStringList valued = {QStringLiteral("--db"),       QStringLiteral("--items"),
-                                       QStringLiteral("--listen"),   QStringLiteral("--port"),
-                                       QStringLiteral("--last"),     QStringLiteral("--sign"),
-                                       QStringLiteral("--tls-cert"), QStringLiteral("--tls-key")};
+    static const QStringList valued = {QStringLiteral("--db"),
+                                       QStringLiteral("--items"),
+                                       QStringLiteral("--listen"),
+                                       QStringLiteral("--port"),
+                                       QStringLiteral("--last"),
+                                       QStringLiteral("--sign"),
+                                       QStringLiteral("--tls-cert"),
+                                       QStringLiteral("--tls-key"),
+                                       QStringLiteral("--connections-per-address")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -445,9 +452,12 @@ int serve(const CommandLine& line) {
     Database database(line.database);
     MethodTable methods;
     PasswordAuthenticator authenticator;
-    HttpServer server(database, methods, authenticator,
-                      line.options.value(QStringLiteral("--tls-cert")),
-                      line.options.value(QStringLiteral("--tls-key")));
+    HttpServerOptions options;
+    options.tlsCertificate = line.options.value(QStringLiteral("--tls-cert"));
+    options.tlsKey = line.options.value(QStringLiteral("--tls-key"));
+    options.connectionsPerAddress = line.number(QStringLiteral("--connections-per-address"),
+                                                options.connectionsPerAddress, 1, 100000);
+    HttpServer server(database, methods, authenticator, options);
     server.bind(address, port);
     // A stop asked for before the server has begun accepting would be lost: it is repeated until
     // the serving loop has ended.

@@ -1,162 +1,403 @@
 #include "appserver/httpserver.h"
 
-#include <httplib.h>
+#include <arpa/inet.h>
+#include <microhttpd.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <QFile>
 #include <QUrl>
-#include <QtDebug>
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
 
+#include "appserver/authentication.h"
+#include "appserver/callerror.h"
 #include "appserver/database.h"
 #include "appserver/methods.h"
 #include "appserver/webpages.h"
-#include "protocol/wire.h"
 
 namespace zerda::appserver {
 
 namespace {
 
-constexpr const char* kJson = "application/json; charset=utf-8";
+constexpr int kEventThreads = 2;
 
 // "%22Method%22", "\"Method\"" or plain "Method".
-QString methodNameFromPath(const std::string& segment) {
-    QString name = QUrl::fromPercentEncoding(QByteArray::fromStdString(segment));
+QString methodNameFromPath(QString segment) {
+    if (segment.endsWith(QLatin1Char('/')))
+        segment.chop(1);
+    QString name = QUrl::fromPercentEncoding(segment.toUtf8());
     if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
         name = name.mid(1, name.size() - 2);
     return name;
 }
 
-void answerError(httplib::Response& res, int status, const QString& message) {
-    res.status = status;
-    res.set_content(errorReplyBody(message), kJson);
+HttpReply tooLarge() {
+    return HttpReply::error(413, QStringLiteral("İstek çok büyük: en çok %1 KB kabul edilir")
+                                     .arg(HttpServer::kMostRequestBytes / 1024));
 }
 
-std::unique_ptr<httplib::Server> makeServer(const QString& certificate, const QString& key) {
-    if (certificate.isEmpty() && key.isEmpty())
-        return std::make_unique<httplib::Server>();
-    if (certificate.isEmpty() || key.isEmpty())
-        throw Error(QStringLiteral("HTTPS için hem sertifika hem anahtar dosyası gerekli"));
-    const QByteArray c = QFile::encodeName(certificate), k = QFile::encodeName(key);
-    auto server = std::make_unique<httplib::SSLServer>(c.constData(), k.constData());
-    if (!server->is_valid())
-        throw Error(
-            QStringLiteral("Sertifika (%1) ya da anahtarı (%2) okunamadı").arg(certificate, key));
-    return server;
+QByteArray readPem(const QString& path, const QString& what) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1 okunamadı: %2 (%3)").arg(what, path, file.errorString()));
+    QByteArray bytes = file.read(1024 * 1024);
+    if (!bytes.contains("-----BEGIN "))
+        throw Error(QStringLiteral("%1 PEM biçiminde değil: %2").arg(what, path));
+    return bytes;
+}
+
+QString addressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        // A v4 caller on a dual-stack socket is known by its v4 address.
+        if (IN6_IS_ADDR_V4MAPPED(&a))
+            inet_ntop(AF_INET, a.s6_addr + 12, text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &a, text, sizeof text);
+    }
+    return QString::fromLatin1(text);
+}
+
+MHD_Result addValue(void* target, MHD_ValueKind, const char* key, const char* value) {
+    auto* request = static_cast<HttpRequest*>(target);
+    request->headers.insert(QByteArray(key).toLower(), QByteArray(value ? value : ""));
+    return MHD_YES;
+}
+
+MHD_Result addArgument(void* target, MHD_ValueKind, const char* key, const char* value) {
+    auto* params = static_cast<QHash<QString, QString>*>(target);
+    const QString name = QString::fromUtf8(key);
+    if (!params->contains(name))
+        params->insert(name, QString::fromUtf8(value ? value : ""));
+    return MHD_YES;
+}
+
+void freeBody(void* body) {
+    delete static_cast<QByteArray*>(body);
+}
+
+MHD_Result queue(MHD_Connection* connection, const HttpReply& reply) {
+    auto* body = new QByteArray(reply.body);
+    MHD_Response* response = MHD_create_response_from_buffer_with_free_callback_cls(
+        size_t(body->size()), body->data(), freeBody, body);
+    if (!response) {
+        delete body;
+        return MHD_NO;
+    }
+    if (!reply.contentType.isEmpty())
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.data());
+    for (const auto& [name, value] : reply.headers)
+        MHD_add_response_header(response, name.constData(), value.constData());
+    const MHD_Result queued = MHD_queue_response(connection, unsigned(reply.status), response);
+    MHD_destroy_response(response);
+    return queued;
+}
+
+// Opens a listening socket on the address with the system's largest backlog, so that a burst of
+// callers waits in the kernel's queue instead of retrying its connection after a second or three.
+int listenOn(const QString& address, int port, int* boundPort) {
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE;
+    addrinfo* found = nullptr;
+    const QByteArray host = address.toUtf8();
+    const QByteArray service = QByteArray::number(port);
+    if (getaddrinfo(host.isEmpty() ? nullptr : host.constData(), service.constData(), &hints,
+                    &found) != 0)
+        throw Error(QStringLiteral("Geçersiz dinleme adresi: %1").arg(address));
+    int listener = -1;
+    for (addrinfo* a = found; a && listener < 0; a = a->ai_next) {
+        const int s = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+        if (s < 0)
+            continue;
+        // Address reuse lets a restarted server bind at once; port sharing is not asked for, so a
+        // second server on a busy port fails instead of silently taking half of the calls.
+        const int yes = 1;
+        setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+        if (bind(s, a->ai_addr, a->ai_addrlen) == 0 && listen(s, SOMAXCONN) == 0)
+            listener = s;
+        else
+            ::close(s);
+    }
+    freeaddrinfo(found);
+    if (listener < 0)
+        throw Error(port == 0
+                        ? QStringLiteral("%1 adresinde boş bir kapı bulunamadı").arg(address)
+                        : QStringLiteral("%1:%2 dinlenemiyor (adres kullanımda ya da geçersiz)")
+                              .arg(address)
+                              .arg(port));
+    sockaddr_storage bound{};
+    socklen_t length = sizeof bound;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&bound), &length);
+    *boundPort =
+        ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                          : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    return listener;
+}
+
+int socketFamily(int s) {
+    sockaddr_storage a{};
+    socklen_t length = sizeof a;
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    return a.ss_family;
+}
+
+// Every connection needs a descriptor: the soft limit is raised to the hard one, and connections
+// beyond what the descriptors allow are refused at once instead of failing later.
+unsigned connectionLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 1000;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t spare = 128;  // the database, its journal, logs
+    return unsigned(
+        std::clamp<rlim_t>(limit.rlim_cur > spare ? limit.rlim_cur - spare : 64, 64, 100000));
 }
 
 }  // namespace
 
+// The state of one request, from its headers until its answer has been sent.
+struct HttpServer::Exchange {
+    HttpRequest request;
+    HttpReply reply;
+    bool refused = false;  // its body was too large
+    std::atomic<bool> answered{false};
+};
+
+struct HttpCallbacks {
+    static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url,
+                                const char* method, const char*, const char* upload,
+                                size_t* uploadSize, void** state) {
+        auto* server = static_cast<HttpServer*>(cls);
+        auto* exchange = static_cast<HttpServer::Exchange*>(*state);
+        if (!exchange) {
+            exchange = new HttpServer::Exchange;
+            *state = exchange;
+            exchange->request.method = method;
+            exchange->request.path = QString::fromUtf8(url);
+            // A body announced too large is refused before any of it is read.
+            const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                             MHD_HTTP_HEADER_CONTENT_LENGTH);
+            if (length && std::strtoull(length, nullptr, 10) >
+                              static_cast<unsigned long long>(HttpServer::kMostRequestBytes)) {
+                exchange->refused = true;
+                return queue(connection, tooLarge());
+            }
+            return MHD_YES;
+        }
+        if (exchange->refused) {
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (*uploadSize > 0) {
+            QByteArray& body = exchange->request.body;
+            if (body.size() + qint64(*uploadSize) > HttpServer::kMostRequestBytes) {
+                // A chunked body that grows past the limit is dropped as it comes.
+                exchange->refused = true;
+                body = QByteArray();
+                *uploadSize = 0;
+                return queue(connection, tooLarge());
+            }
+            body.append(upload, qsizetype(*uploadSize));
+            *uploadSize = 0;
+            return MHD_YES;
+        }
+        if (exchange->answered)
+            return queue(connection, exchange->reply);
+        collect(connection, exchange->request);
+        return server->dispatch(connection, exchange) ? MHD_YES : MHD_NO;
+    }
+
+    static void onCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+        delete static_cast<HttpServer::Exchange*>(*state);
+        *state = nullptr;
+    }
+
+    static void collect(MHD_Connection* connection, HttpRequest& request) {
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, addValue, &request);
+        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, addArgument, &request.params);
+        if (request.method == "POST" &&
+            request.header("content-type").startsWith("application/x-www-form-urlencoded"))
+            addFormFields(request.body, request.params);
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        if (info && info->client_addr)
+            request.remoteAddress = addressText(info->client_addr);
+    }
+};
+
 HttpServer::HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator,
-                       const QString& tlsCertificate, const QString& tlsKey)
+                       HttpServerOptions options)
     : m_database(database),
       m_methods(methods),
       m_authenticator(authenticator),
-      m_server(makeServer(tlsCertificate, tlsKey)),
-      m_secure(!tlsCertificate.isEmpty()) {
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-    // One connection serves a client from opening to closing; it may make many calls.
-    m_server->set_keep_alive_max_count(100000);
-    m_server->set_tcp_nodelay(true);
-    m_server->set_keep_alive_timeout(30);
-    m_server->set_read_timeout(30);
-    m_server->set_write_timeout(60);
-    // No call of the program needs more than a few kilobytes; a larger body is refused with 413
-    // and dropped as it arrives, never kept.
-    m_server->set_payload_max_length(kMostRequestBytes);
-    // Pages and downloads are single exchanges: their connection closes after the answer, so a
-    // browser holds no idle connection that a stopping server would have to wait for.
-    m_server->set_post_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        if (req.path.rfind("/datasnap/", 0) != 0)
-            res.set_header("Connection", "close");
-    });
-    // Address reuse lets a restarted server bind at once, but port sharing is not allowed: a
-    // second server on a busy port must fail instead of silently taking half of the calls.
-    m_server->set_socket_options([](socket_t sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
+      m_options(std::move(options)) {
+    if (m_options.tlsCertificate.isEmpty() != m_options.tlsKey.isEmpty())
+        throw Error(QStringLiteral("HTTPS için hem sertifika hem anahtar dosyası gerekli"));
+    if (!m_options.tlsCertificate.isEmpty()) {
+        m_certificate = readPem(m_options.tlsCertificate, QStringLiteral("Sertifika"));
+        m_key = readPem(m_options.tlsKey, QStringLiteral("Sertifikanın anahtarı"));
+    }
+    m_workers.setMaxThreadCount(std::max(1, m_options.workers));
+    // Workers keep their database connections; a pool that let threads go would reopen them.
+    m_workers.setExpiryTimeout(-1);
     routes();
 }
 
-HttpServer::~HttpServer() = default;
+HttpServer::~HttpServer() {
+    stop();
+    shutDown();
+}
 
 void HttpServer::routes() {
-    m_server->Post(R"(/datasnap/rest/TServerMethods1/([^/]+)/?)", [this](
-                                                                      const httplib::Request& req,
-                                                                      httplib::Response& res) {
-        const QString method = methodNameFromPath(req.matches[1]);
-        CallContext context{m_database, QString::fromStdString(req.remote_addr),
-                            parseBasicAuthorization(
-                                QByteArray::fromStdString(req.get_header_value("Authorization"))),
-                            m_authenticator};
-        try {
-            res.set_content(m_methods.call(method, QByteArray::fromStdString(req.body), context),
-                            kJson);
-        } catch (const CallError& e) {
-            answerError(res, e.status(), e.message());
-            if (e.status() == 401)
-                res.set_header("WWW-Authenticate", "Basic realm=\"Zerda B2B\", charset=\"UTF-8\"");
-            if (e.status() == 429)
-                res.set_header("Retry-After", "60");
-        } catch (const Error& e) {
-            answerError(res, 500, QStringLiteral("%1: %2").arg(method, e.message()));
-        } catch (const std::exception& e) {
-            answerError(res, 500,
-                        QStringLiteral("%1: sunucu hatası: %2")
-                            .arg(method, QString::fromLocal8Bit(e.what())));
-        }
+    m_router.post(QStringLiteral("/datasnap/rest/TServerMethods1/*"),
+                  [this](const HttpRequest& request) { return callMethod(request); });
+    m_router.get(QStringLiteral("/datasnap/rest/DSAdmin/GetPlatformName"), [](const HttpRequest&) {
+        return HttpReply::json(200, R"({"result":["Zerda B2B Uygulama Sunucusu"]})");
     });
-    m_server->Get(R"(/datasnap/rest/DSAdmin/GetPlatformName/?)",
-                  [](const httplib::Request&, httplib::Response& res) {
-                      res.set_content(R"({"result":["Zerda B2B Uygulama Sunucusu"]})", kJson);
-                  });
-    m_server->Get("/ip.php", [](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(req.remote_addr, "text/plain; charset=utf-8");
+    m_router.get(QStringLiteral("/ip.php"), [](const HttpRequest& request) {
+        return HttpReply{200, "text/plain; charset=utf-8", request.remoteAddress.toUtf8(), {}};
     });
-    addWebPages(*m_server, m_database);
-    m_server->set_error_handler([](const httplib::Request& req, httplib::Response& res) {
-        // Pictures that aren't there are answered without a body.
-        if (!res.body.empty() || req.path == "/resimgoster.ashx")
-            return;
-        if (res.status == 413) {
-            answerError(res, 413,
-                        QStringLiteral("İstek çok büyük: en çok %1 KB kabul edilir")
-                            .arg(kMostRequestBytes / 1024));
-            return;
-        }
-        answerError(res, res.status,
-                    QStringLiteral("%1 %2: bu adreste bir hizmet yok (HTTP %3)")
-                        .arg(QString::fromStdString(req.method), QString::fromStdString(req.path))
-                        .arg(res.status));
+    addWebPages(m_router, m_database);
+}
+
+HttpReply HttpServer::callMethod(const HttpRequest& request) const {
+    const QString method = methodNameFromPath(
+        request.path.mid(QStringLiteral("/datasnap/rest/TServerMethods1/").size()));
+    CallContext context{m_database, request.remoteAddress,
+                        parseBasicAuthorization(request.header("authorization")), m_authenticator};
+    try {
+        return HttpReply::json(
+            200, QByteArray::fromStdString(m_methods.call(method, request.body, context)));
+    } catch (const CallError& e) {
+        HttpReply reply = HttpReply::error(e.status(), e.message());
+        if (e.status() == 401)
+            reply.headers.emplace_back("WWW-Authenticate",
+                                       "Basic realm=\"Zerda B2B\", charset=\"UTF-8\"");
+        if (e.status() == 429)
+            reply.headers.emplace_back("Retry-After", "60");
+        return reply;
+    } catch (const Error& e) {
+        return HttpReply::error(500, QStringLiteral("%1: %2").arg(method, e.message()));
+    }
+}
+
+HttpReply HttpServer::answer(const HttpRequest& request) const {
+    HttpReply reply;
+    try {
+        reply = m_router.route(request);
+    } catch (const Error& e) {
+        reply = HttpReply::error(500, QStringLiteral("sunucu hatası: %1").arg(e.message()));
+    } catch (const std::exception& e) {
+        reply = HttpReply::error(
+            500, QStringLiteral("sunucu hatası: %1").arg(QString::fromLocal8Bit(e.what())));
+    }
+    // Pages and downloads are single exchanges: their connection closes after the answer, so a
+    // browser holds no idle connection.
+    if (!request.path.startsWith(QStringLiteral("/datasnap/")))
+        reply.headers.emplace_back("Connection", "close");
+    return reply;
+}
+
+bool HttpServer::dispatch(MHD_Connection* connection, Exchange* exchange) {
+    std::lock_guard lock(m_mutex);
+    if (m_stopping)
+        return queue(connection, HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"))) ==
+               MHD_YES;
+    MHD_suspend_connection(connection);
+    m_workers.start([this, connection, exchange] {
+        exchange->reply = answer(exchange->request);
+        exchange->answered = true;
+        MHD_resume_connection(connection);
     });
+    return true;
 }
 
 void HttpServer::bind(const QString& address, int port) {
     if (port < 0 || port > 65535)
         throw Error(QStringLiteral("Geçersiz kapı numarası: %1").arg(port));
-    if (port == 0) {
-        m_port = m_server->bind_to_any_port(address.toStdString());
-        if (m_port <= 0)
-            throw Error(QStringLiteral("%1 adresinde boş bir kapı bulunamadı").arg(address));
-        return;
+    if (m_daemon)
+        throw Error(QStringLiteral("Sunucu zaten dinliyor"));
+    m_listener = listenOn(address, port, &m_port);
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_ALLOW_SUSPEND_RESUME;
+    if (socketFamily(m_listener) == AF_INET6)
+        flags |= MHD_USE_IPv6;
+    if (secure())
+        flags |= MHD_USE_TLS;
+    std::vector<MHD_OptionItem> options = {
+        {MHD_OPTION_LISTEN_SOCKET, m_listener, nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE, kEventThreads, nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, std::max(1, m_options.idleSeconds), nullptr},
+        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, m_options.connectionsPerAddress), nullptr},
+        {MHD_OPTION_CONNECTION_LIMIT, intptr_t(connectionLimit()), nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::onCompleted), nullptr},
+    };
+    if (secure()) {
+        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, m_certificate.data()});
+        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, m_key.data()});
     }
-    if (!m_server->bind_to_port(address.toStdString(), port))
-        throw Error(QStringLiteral("%1:%2 dinlenemiyor (adres kullanımda ya da geçersiz)")
-                        .arg(address)
-                        .arg(port));
-    m_port = port;
+    options.push_back({MHD_OPTION_END, 0, nullptr});
+    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::onRequest, this,
+                                MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+    if (!m_daemon) {
+        ::close(m_listener);
+        m_listener = -1;
+        throw Error(secure() ? QStringLiteral("HTTPS sunucusu başlatılamadı: sertifika (%1) ya da "
+                                              "anahtarı (%2) kullanılamıyor")
+                                   .arg(m_options.tlsCertificate, m_options.tlsKey)
+                             : QStringLiteral("HTTP sunucusu başlatılamadı"));
+    }
+    std::lock_guard lock(m_mutex);
+    m_running = true;
 }
 
 void HttpServer::run() {
-    m_server->listen_after_bind();
+    {
+        std::unique_lock lock(m_mutex);
+        m_stopAsked.wait(lock, [this] { return m_stopping; });
+    }
+    shutDown();
 }
 
 void HttpServer::stop() {
-    m_server->stop();
+    std::lock_guard lock(m_mutex);
+    m_stopping = true;
+    m_stopAsked.notify_all();
 }
 
 bool HttpServer::isRunning() const {
-    return m_server->is_running();
+    std::lock_guard lock(m_mutex);
+    return m_running && !m_stopping;
+}
+
+void HttpServer::shutDown() {
+    if (!m_daemon)
+        return;
+    // New connections are no longer taken; requests that arrive on open ones are refused at once,
+    // and the ones with a worker finish before the connections close.
+    MHD_quiesce_daemon(m_daemon);
+    m_workers.waitForDone();
+    MHD_stop_daemon(m_daemon);
+    m_daemon = nullptr;
+    ::close(m_listener);
+    m_listener = -1;
+    std::lock_guard lock(m_mutex);
+    m_running = false;
 }
 
 }  // namespace zerda::appserver

@@ -1,11 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
-#include <memory>
+#include <QThreadPool>
+#include <condition_variable>
+#include <mutex>
 
-namespace httplib {
-class Server;
-}
+#include "appserver/httpexchange.h"
+
+struct MHD_Daemon;
+struct MHD_Connection;
 
 namespace zerda::appserver {
 
@@ -13,37 +17,72 @@ class Authenticator;
 class Database;
 class MethodTable;
 
-// The server's HTTP side: method calls, the liveness call and the IP-lookup page, answered by a
-// pool of worker threads.
+struct HttpServerOptions {
+    // Serves HTTPS when a certificate and its key are given (PEM files).
+    QString tlsCertificate;
+    QString tlsKey;
+    // Connections one address may hold at once; a shop's whole staff sits behind one address.
+    int connectionsPerAddress = 1000;
+    // A connection that sends nothing for this long, in the middle of a request or between two,
+    // is closed.
+    int idleSeconds = 5;
+    // Threads that answer requests; the connections themselves are watched by a few event threads,
+    // so a slow or idle connection holds no worker.
+    int workers = 16;
+};
+
+// The server's HTTP side: method calls, the liveness call, the IP-lookup page and the web host's
+// pages. Event threads read and write the connections; a complete request is answered by a
+// worker while its connection waits aside.
 class HttpServer {
 public:
-    static constexpr int kWorkers = 8;
-    static constexpr size_t kMostRequestBytes = 1024 * 1024;
+    static constexpr qint64 kMostRequestBytes = 1024 * 1024;
 
-    // Serves HTTPS when a certificate and its key are given (PEM files); raises Error when they
-    // can't be read.
+    // Raises Error when the certificate or the key can't be read.
     HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator,
-               const QString& tlsCertificate = {}, const QString& tlsKey = {});
-    bool secure() const { return m_secure; }
+               HttpServerOptions options = {});
     ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
 
-    // Raises Error when the address can't be bound.
+    bool secure() const { return !m_certificate.isEmpty(); }
+    // Starts accepting on the address (port 0 takes a free one); raises Error when the address
+    // can't be bound or the server can't start.
     void bind(const QString& address, int port);
     int port() const { return m_port; }
-    // Serves until stop() is called (from any thread).
+    // Serves until stop() is called (from any thread), then lets the calls under way finish.
     void run();
     void stop();
     bool isRunning() const;
 
+    // The answer to one complete request, on the calling thread; never throws.
+    HttpReply answer(const HttpRequest& request) const;
+
 private:
+    friend struct HttpCallbacks;
+    struct Exchange;
+    // Hands a complete request to a worker, or answers it at once while the server stops.
+    bool dispatch(MHD_Connection* connection, Exchange* exchange);
     void routes();
+    HttpReply callMethod(const HttpRequest& request) const;
+    void shutDown();
 
     Database& m_database;
     const MethodTable& m_methods;
     Authenticator& m_authenticator;
-    std::unique_ptr<httplib::Server> m_server;
+    HttpServerOptions m_options;
+    QByteArray m_certificate;
+    QByteArray m_key;
+    Router m_router;
+    QThreadPool m_workers;
+    MHD_Daemon* m_daemon = nullptr;
+    int m_listener = -1;
     int m_port = 0;
-    bool m_secure = false;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_stopAsked;
+    bool m_stopping = false;
+    bool m_running = false;
 };
 
 }  // namespace zerda::appserver

@@ -1,7 +1,5 @@
 #include "appserver/webpages.h"
 
-#include <httplib.h>
-
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,19 +7,14 @@
 
 #include "appserver/callerror.h"
 #include "appserver/database.h"
+#include "appserver/httpexchange.h"
 #include "appserver/outbox.h"
 
 namespace zerda::appserver {
 
 namespace {
 
-constexpr const char* kHtml = "text/html; charset=utf-8";
-
-QString escaped(const std::string& text) {
-    return QString::fromStdString(text).toHtmlEscaped();
-}
-
-std::string page(const QString& title, const QString& body) {
+QString page(const QString& title, const QString& body) {
     return QStringLiteral(
                "<!DOCTYPE html><html lang=\"tr\"><head><meta charset=\"utf-8\"><title>%1</title>"
                "<style>body{font-family:Tahoma,Arial,sans-serif;background:#E9EFF6;color:#1B2B3A;"
@@ -33,22 +26,21 @@ std::string page(const QString& title, const QString& body) {
                "button{margin-top:12px;background:#004080;color:#fff;border:0;padding:6px "
                "18px}.hata{color:#B00020}"
                "</style></head><body><h1>%1</h1>%2</body></html>")
-        .arg(title.toHtmlEscaped(), body)
-        .toStdString();
+        .arg(title.toHtmlEscaped(), body);
 }
 
 struct FormPage {
-    const char* path;
+    QString path;
     QString title;
 };
 
-QString form(const httplib::Request& req, const QString& error) {
+QString form(const HttpRequest& req, const QString& error) {
     auto hidden = [&](const char* name) {
         return QStringLiteral("<input type=\"hidden\" name=\"%1\" value=\"%2\">")
-            .arg(QLatin1String(name), escaped(req.get_param_value(name)));
+            .arg(QLatin1String(name), req.param(name).toHtmlEscaped());
     };
     auto field = [&](const char* name, const QString& label, bool area = false) {
-        const QString value = escaped(req.get_param_value(name));
+        const QString value = req.param(name).toHtmlEscaped();
         return area ? QStringLiteral(
                           "<label for=\"%1\">%2</label><textarea id=\"%1\" name=\"%1\" "
                           "rows=\"5\">%3</textarea>")
@@ -62,8 +54,7 @@ QString form(const httplib::Request& req, const QString& error) {
                 : QStringLiteral("<p class=\"hata\">%1</p>").arg(error.toHtmlEscaped())) +
            QStringLiteral("<form method=\"post\">") + hidden("carino") + hidden("kullanici") +
            hidden("id") +
-           QStringLiteral("<p>İş istasyonu: <b>%1</b></p>")
-               .arg(escaped(req.get_param_value("id"))) +
+           QStringLiteral("<p>İş istasyonu: <b>%1</b></p>").arg(req.param("id").toHtmlEscaped()) +
            field("firma", QStringLiteral("Firma Adı")) +
            field("yetkili", QStringLiteral("Yetkili")) +
            field("telefon", QStringLiteral("Telefon")) +
@@ -72,99 +63,91 @@ QString form(const httplib::Request& req, const QString& error) {
            QStringLiteral("<button type=\"submit\">Gönder</button></form>");
 }
 
-void addForm(httplib::Server& server, Database& database, const FormPage& formPage) {
-    server.Get(formPage.path, [formPage](const httplib::Request& req, httplib::Response& res) {
-        res.set_content(page(formPage.title, form(req, QString())), kHtml);
+HttpReply formReply(int status, const FormPage& formPage, const HttpRequest& req,
+                    const QString& error) {
+    return HttpReply::html(status, page(formPage.title, form(req, error)));
+}
+
+HttpReply storeForm(Database& database, const FormPage& formPage, const HttpRequest& req) {
+    const QString firm = req.param("firma").trimmed();
+    const QString phone = req.param("telefon").trimmed();
+    if (firm.isEmpty() || phone.isEmpty())
+        return formReply(400, formPage, req,
+                         QStringLiteral("Lütfen firma adını ve telefonu yazınız."));
+    QJsonObject content;
+    for (const char* name :
+         {"carino", "kullanici", "id", "firma", "yetkili", "telefon", "eposta", "sehir", "mesaj"})
+        content.insert(QLatin1String(name), req.param(name));
+    content.insert(QStringLiteral("_istemci"), req.remoteAddress);
+    try {
+        addToOutbox(database, {formPage.path.mid(1), req.param("id"), formPage.title, firm,
+                               req.remoteAddress, content});
+    } catch (const CallError& e) {
+        return formReply(e.status(), formPage, req, e.message());
+    } catch (const Error& e) {
+        return HttpReply::html(
+            500,
+            page(formPage.title, QStringLiteral("<p class=\"hata\">İsteğiniz kaydedilemedi: %1</p>")
+                                     .arg(e.message().toHtmlEscaped())));
+    }
+    return HttpReply::html(
+        200,
+        page(formPage.title,
+             QStringLiteral("<p>İsteğiniz alındı. En kısa sürede size dönüş yapılacaktır.</p>")));
+}
+
+void addForm(Router& router, Database& database, const FormPage& formPage) {
+    router.get(formPage.path, [formPage](const HttpRequest& req) {
+        return formReply(200, formPage, req, QString());
     });
-    server.Post(formPage.path, [formPage, &database](const httplib::Request& req,
-                                                     httplib::Response& res) {
-        const QString firm = QString::fromStdString(req.get_param_value("firma")).trimmed();
-        const QString phone = QString::fromStdString(req.get_param_value("telefon")).trimmed();
-        if (firm.isEmpty() || phone.isEmpty()) {
-            res.status = 400;
-            res.set_content(
-                page(formPage.title,
-                     form(req, QStringLiteral("Lütfen firma adını ve telefonu yazınız."))),
-                kHtml);
-            return;
-        }
-        QJsonObject content;
-        for (const char* name : {"carino", "kullanici", "id", "firma", "yetkili", "telefon",
-                                 "eposta", "sehir", "mesaj"})
-            content.insert(QLatin1String(name), QString::fromStdString(req.get_param_value(name)));
-        content.insert(QStringLiteral("_istemci"), QString::fromStdString(req.remote_addr));
-        try {
-            addToOutbox(database,
-                        {QLatin1String(formPage.path + 1),
-                         QString::fromStdString(req.get_param_value("id")), formPage.title, firm,
-                         QString::fromStdString(req.remote_addr), content});
-        } catch (const CallError& e) {
-            res.status = e.status();
-            res.set_content(page(formPage.title, form(req, e.message())), kHtml);
-            return;
-        } catch (const Error& e) {
-            res.status = 500;
-            res.set_content(page(formPage.title,
-                                 QStringLiteral("<p class=\"hata\">İsteğiniz kaydedilemedi: %1</p>")
-                                     .arg(e.message().toHtmlEscaped())),
-                            kHtml);
-            return;
-        }
-        res.set_content(
-            page(
-                formPage.title,
-                QStringLiteral("<p>İsteğiniz alındı. En kısa sürede size dönüş yapılacaktır.</p>")),
-            kHtml);
+    router.post(formPage.path, [formPage, &database](const HttpRequest& req) {
+        return storeForm(database, formPage, req);
     });
+}
+
+// A stored file or picture as it was stored, or `missing` when there is none.
+HttpReply storedBytes(Database& database, const QString& sql, const QVariant& key,
+                      const QByteArray& contentType, HttpReply missing) {
+    const QVariant bytes = key.isValid() ? scalar(database.connection(), sql, {key}) : QVariant();
+    if (!bytes.isValid())
+        return missing;
+    return {200, contentType, bytes.toByteArray(), {}};
 }
 
 }  // namespace
 
-void addWebPages(httplib::Server& server, Database& database) {
-    server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-        res.set_content(
+void addWebPages(Router& router, Database& database) {
+    router.get(QStringLiteral("/"), [](const HttpRequest&) {
+        return HttpReply::html(
+            200,
             page(QStringLiteral("Zerda Otomotiv"),
                  QStringLiteral(
                      "<p>Zerda Otomotiv yedek parça dağıtımı. B2B programı ile siparişlerinizi "
-                     "verebilir, bakiyelerinizi izleyebilirsiniz.</p>")),
-            kHtml);
+                     "verebilir, bakiyelerinizi izleyebilirsiniz.</p>")));
     });
-    addForm(server, database,
-            {"/formmailgonder.aspx", QStringLiteral("B2B Yeni Kullanıcı İstek Formu")});
-    addForm(server, database, {"/normalmailgonder.aspx", QStringLiteral("Satıcıya Mesaj")});
+    addForm(
+        router, database,
+        {QStringLiteral("/formmailgonder.aspx"), QStringLiteral("B2B Yeni Kullanıcı İstek Formu")});
+    addForm(router, database,
+            {QStringLiteral("/normalmailgonder.aspx"), QStringLiteral("Satıcıya Mesaj")});
     // The installer and its detached signature, each as it was stored.
-    for (const std::string& name :
-         {std::string(kInstallerName), std::string(kInstallerName) + ".sig"})
-        server.Get("/exe/" + name, [&database, name](const httplib::Request&,
-                                                     httplib::Response& res) {
-            const QVariant file = scalar(database.connection(),
-                                         QStringLiteral("SELECT icerik FROM dosyalar WHERE ad = ?"),
-                                         {QString::fromStdString(name)});
-            if (!file.isValid()) {
-                res.status = 404;
-                res.set_content(page(QStringLiteral("Güncelleme"),
-                                     QStringLiteral("<p>Kurulum dosyası henüz yüklenmedi.</p>")),
-                                kHtml);
-                return;
-            }
-            const QByteArray bytes = file.toByteArray();
-            res.set_content(bytes.constData(), size_t(bytes.size()), "application/octet-stream");
+    for (const QString& name : {QString::fromLatin1(kInstallerName),
+                                QString::fromLatin1(kInstallerName) + QStringLiteral(".sig")})
+        router.get(QStringLiteral("/exe/") + name, [&database, name](const HttpRequest&) {
+            return storedBytes(database, QStringLiteral("SELECT icerik FROM dosyalar WHERE ad = ?"),
+                               name, QByteArrayLiteral("application/octet-stream"),
+                               HttpReply::html(404, page(QStringLiteral("Güncelleme"),
+                                                         QStringLiteral("<p>Kurulum dosyası henüz "
+                                                                        "yüklenmedi.</p>"))));
         });
     // A product's picture; an unknown or malformed id is a 404 with no body.
-    server.Get("/resimgoster.ashx", [&database](const httplib::Request& req,
-                                                httplib::Response& res) {
+    router.get(QStringLiteral("/resimgoster.ashx"), [&database](const HttpRequest& req) {
         bool ok = false;
-        const int id = QString::fromStdString(req.get_param_value("id")).toInt(&ok);
-        const QVariant picture =
-            ok ? scalar(database.connection(),
-                        QStringLiteral("SELECT resim FROM stok_resimleri WHERE stokno = ?"), {id})
-               : QVariant();
-        if (!picture.isValid()) {
-            res.status = 404;
-            return;
-        }
-        const QByteArray bytes = picture.toByteArray();
-        res.set_content(bytes.constData(), size_t(bytes.size()), "image/jpeg");
+        const int id = req.param("id").toInt(&ok);
+        return storedBytes(database,
+                           QStringLiteral("SELECT resim FROM stok_resimleri WHERE stokno = ?"),
+                           ok ? QVariant(id) : QVariant(), QByteArrayLiteral("image/jpeg"),
+                           HttpReply{404, {}, {}, {}});
     });
 }
 

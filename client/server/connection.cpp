@@ -5,13 +5,21 @@
 #include <QFile>
 
 #include <chrono>
+#include <csignal>
+#include <mutex>
 
 #include "common/settings.h"
 #include "protocol/wire.h"
 
 namespace zerda {
 
+void ignoreBrokenPipes() {
+    static std::once_flag once;
+    std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
+}
+
 Connection::Connection() {
+    ignoreBrokenPipes();
     m_params = {
         {QStringLiteral("DriverName"), QStringLiteral("DataSnap")},
         {QStringLiteral("CommunicationProtocol"), QStringLiteral("tcp/ip")},

@@ -42,6 +42,10 @@ private:
     int m_status;
 };
 
+// A write to a connection the other end has closed is an error to report, not a signal that ends
+// the program; every network client of the program calls this first.
+void ignoreBrokenPipes();
+
 // A connection to the B2B application server, addressed by named parameters (HostName, Port,
 // DatasnapContext, ConnectTimeout, CommunicationTimeout, ...). Open checks that the server answers
 // and keeps one HTTP connection alive until Close; every method call is one exchange on it.

@@ -8,6 +8,7 @@
 #include "common/guarded.h"
 #include "common/settings.h"
 #include "protocol/errors.h"
+#include "server/connection.h"
 #include "session/identity.h"
 
 namespace zerda {
@@ -70,6 +71,7 @@ QString DisIpAl(const QString& serviceBase, const std::function<bool()>& cancell
     const QString origin =
         base.adjusted(QUrl::RemovePath | QUrl::RemoveQuery | QUrl::RemoveFragment)
             .toString(QUrl::FullyEncoded);
+    ignoreBrokenPipes();
     for (;;) {
         if (cancelled && cancelled())
             return {};

@@ -482,15 +482,6 @@ private Q_SLOTS:
             QCOMPARE(send(QStringLiteral("Ali")), 200);
         QCOMPARE(send(QStringLiteral("Ali")), 429);
         QCOMPARE(number(count), 20);
-
-        httplib::Client raw("127.0.0.1", m_server->port());
-        const std::string huge(2 << 20, ' ');
-        auto refused = raw.Post("/datasnap/rest/TServerMethods1/BuyukGetir/", huge, "text/plain");
-        QVERIFY(refused);
-        QCOMPARE(refused->status, 413);
-        QVERIFY2(QString::fromStdString(refused->body).contains(QStringLiteral("İstek çok büyük")),
-                 refused->body.c_str());
-        QCOMPARE(send(QStringLiteral("Ali")), 429);  // the server goes on
     }
 
     void theTableCoversTheCatalogue() {

@@ -30,6 +30,7 @@ public:
     // Stops with SIGTERM; returns the exit code (-1 when it had to be killed).
     int stop();
     int port() const { return m_port; }
+    qint64 pid() const { return m_process ? m_process->processId() : 0; }
     QString serverOutput() const { return m_output; }
 
     static QString executable();

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QString>
+#include <functional>
+#include <utility>
+#include <vector>
+
+namespace zerda::appserver {
+
+// One request as the server's handlers see it, whatever carried it.
+struct HttpRequest {
+    QByteArray method;                      // "GET", "POST", ...
+    QString path;                           // decoded, without the query
+    QHash<QString, QString> params;         // the query's and a form body's fields, decoded
+    QHash<QByteArray, QByteArray> headers;  // names in lower case
+    QByteArray body;
+    QString remoteAddress;
+
+    QString param(const char* name) const { return params.value(QLatin1String(name)); }
+    QByteArray header(const char* lowerCaseName) const { return headers.value(lowerCaseName); }
+};
+
+struct HttpReply {
+    int status = 200;
+    QByteArray contentType;
+    QByteArray body;
+    std::vector<std::pair<QByteArray, QByteArray>> headers;
+
+    static HttpReply json(int status, const QByteArray& body);
+    static HttpReply html(int status, const QString& page);
+    // A call's error in the wire's error form.
+    static HttpReply error(int status, const QString& message);
+};
+
+using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
+
+// Sends each request to the handler of its method and path; a path ending in "*" takes every
+// path that begins with what comes before the star.
+class Router {
+public:
+    void get(const QString& path, HttpHandler handler);
+    void post(const QString& path, HttpHandler handler);
+    // Answers the request; an unknown path or method gets an error reply.
+    HttpReply route(const HttpRequest& request) const;
+
+private:
+    struct Route {
+        QByteArray method;
+        QString path;
+        HttpHandler handler;
+    };
+    std::vector<Route> m_routes;
+};
+
+// Adds the fields of a query or an "application/x-www-form-urlencoded" body; "+" is a blank.
+void addFormFields(const QByteArray& encoded, QHash<QString, QString>& fields);
+
+}  // namespace zerda::appserver

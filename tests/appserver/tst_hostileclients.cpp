@@ -1,0 +1,158 @@
+#include <QElapsedTimer>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+#include <memory>
+#include <vector>
+
+#include "support/demosession.h"
+#include "support/rawsocket.h"
+
+using namespace zerda;
+
+namespace {
+
+// The server process's resident memory in kB.
+qint64 residentKb(qint64 pid) {
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const auto match = QRegularExpression(QStringLiteral("VmRSS:\\s+(\\d+)"))
+                           .match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+QByteArray callHeaders(const QByteArray& extra) {
+    return "POST /datasnap/rest/TServerMethods1/BuyukGetir/ HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: text/plain\r\n" +
+           extra + "\r\n";
+}
+
+}  // namespace
+
+class TestHostileClients : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<AppServerProcess>(300);
+        const auto session = startDemoSession(*m_server, QStringLiteral("DEMO"));
+        QVERIFY(session);
+        m_session = *session;
+    }
+
+    // Idle connections and ones that send a byte a second hold no worker: the calls of the
+    // program, each on a connection of its own, go on being answered at once.
+    void slowAndIdleConnectionsDoNotDelayCalls() {
+        std::vector<std::unique_ptr<RawSocket>> idle, slow;
+        for (int i = 0; i < 150; ++i) {
+            idle.push_back(std::make_unique<RawSocket>(m_server->port()));
+            slow.push_back(std::make_unique<RawSocket>(m_server->port()));
+            QVERIFY(idle.back()->connected() && slow.back()->connected());
+        }
+        const QByteArray dribble = callHeaders("Content-Length: 5\r\n");
+        QElapsedTimer held;
+        held.start();
+        qint64 slowest = 0;
+        int calls = 0, nextByte = 0;
+        while (held.elapsed() < 10000) {
+            if (held.elapsed() / 1000 >= nextByte) {
+                for (auto& s : slow)
+                    s->send(dribble.mid(nextByte, 1));
+                ++nextByte;
+            }
+            QElapsedTimer call;
+            call.start();
+            Connection c;
+            c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+            signIn(c, m_session);
+            c.Open();
+            QVERIFY(TServerMethods1Client(c).BalonGetir(m_session).Next());
+            c.Close();
+            slowest = std::max(slowest, call.elapsed());
+            ++calls;
+            QTest::qWait(50);
+        }
+        qInfo("%d calls, the slowest %lld ms", calls, slowest);
+        QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
+        // Connections that sent nothing for the idle time were closed by the server.
+        int closed = 0;
+        for (auto& s : idle)
+            closed += s->closedByPeer(0) ? 1 : 0;
+        QCOMPARE(closed, 150);
+    }
+
+    // A body announced too large is refused before any of it is read; one that grows too large
+    // is dropped as it comes. The server's memory stays where it was.
+    void oversizedBodiesAreRefusedUnread() {
+        const qint64 before = residentKb(m_server->pid());
+        QVERIFY(before > 0);
+        const QByteArray piece(1 << 20, 'x');
+        for (int i = 0; i < 4; ++i) {
+            RawSocket announced(m_server->port());
+            QVERIFY(announced.send(callHeaders("Content-Length: 67108864\r\n")));
+            const QByteArray reply = announced.read(2000);
+            QVERIFY2(reply.startsWith("HTTP/1.1 413"), reply.constData());
+            QVERIFY(QString::fromUtf8(reply).contains(QStringLiteral("İstek çok büyük")));
+            int sent = 0;
+            while (sent < 64 && announced.send(piece))
+                ++sent;
+            QVERIFY2(sent < 64, "the server went on taking the refused body");
+        }
+        RawSocket chunked(m_server->port());
+        QVERIFY(chunked.send(callHeaders("Transfer-Encoding: chunked\r\n")));
+        int sent = 0;
+        while (sent < 64 && chunked.send("100000\r\n" + piece + "\r\n"))
+            ++sent;
+        QVERIFY2(sent < 64, "the server went on taking a growing body");
+        QVERIFY(chunked.closedByPeer(2000));
+        const qint64 after = residentKb(m_server->pid());
+        QVERIFY2(after - before < 16 * 1024,
+                 qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        c.Open();  // the server goes on
+    }
+
+    // The program keeps its connection between calls; one the server closed while it sat idle is
+    // opened again for the next call.
+    void aConnectionLeftIdleStillCalls() {
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        signIn(c, m_session);
+        c.Open();
+        TServerMethods1Client proxy(c);
+        QVERIFY(proxy.BalonGetir(m_session).Next());
+        QTest::qWait(6000);
+        QVERIFY(proxy.BalonGetir(m_session).Next());
+    }
+
+    // One address holds at most the configured number of connections; the ones over it are
+    // closed at once, and calls go on when it is back under.
+    void connectionsOfOneAddressAreCapped() {
+        AppServerProcess server(50);
+        QVERIFY(
+            server.start(0, {QStringLiteral("--connections-per-address"), QStringLiteral("20")}));
+        std::vector<std::unique_ptr<RawSocket>> held;
+        for (int i = 0; i < 20; ++i)
+            held.push_back(std::make_unique<RawSocket>(server.port()));
+        RawSocket over(server.port());
+        QVERIFY(over.send(callHeaders("Content-Length: 0\r\n")));
+        QVERIFY(over.closedByPeer(2000));
+        held.clear();
+        QTest::qWait(200);
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(server.port()));
+        c.Open();
+    }
+
+private:
+    std::unique_ptr<AppServerProcess> m_server;
+    TSonucBilgisi m_session;
+};
+
+QTEST_GUILESS_MAIN(TestHostileClients)
+#include "tst_hostileclients.moc"
