@@ -265,11 +265,12 @@ void addBasketMethods(MethodTable& table) {
                 throw CallError(
                     400,
                     QStringLiteral("SepetSecimGuncelle: seçim 0 ya da 1 olmalı (%1)").arg(secim));
-            Query(context.database.connection(),
-                  QStringLiteral("UPDATE sepet SET sec = ? WHERE sirano = ?"))
-                .bind(secim)
-                .bind(args.integer(0))
-                .exec();
+            context.database.transaction([&](QSqlDatabase& db) {
+                Query(db, QStringLiteral("UPDATE sepet SET sec = ? WHERE sirano = ?"))
+                    .bind(secim)
+                    .bind(args.integer(0))
+                    .exec();
+            });
         });
 
     // A warning when debts fell due before today and the payments have not covered them.

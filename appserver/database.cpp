@@ -105,6 +105,7 @@ void Database::migrate() {
 
 void Database::transaction(const std::function<void(QSqlDatabase&)>& work) {
     QSqlDatabase db = connection();
+    std::lock_guard turn(m_writer);
     // IMMEDIATE takes the write lock at the start, so two writers wait for each other instead of
     // failing half-way.
     execute(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -115,6 +116,21 @@ void Database::transaction(const std::function<void(QSqlDatabase&)>& work) {
         throw;
     }
     execute(db, QStringLiteral("COMMIT"));
+}
+
+QVariant Database::recentScalar(const QString& sql, std::chrono::milliseconds maxAge) {
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard lock(m_keptMutex);
+        const auto it = m_kept.constFind(sql);
+        if (it != m_kept.constEnd() && now - it->readAt <= maxAge)
+            return it->value;
+    }
+    // Two callers may both read an outdated value; the later reading is kept.
+    const QVariant value = scalar(connection(), sql);
+    std::lock_guard lock(m_keptMutex);
+    m_kept.insert(sql, {value, now});
+    return value;
 }
 
 Query::Query(QSqlDatabase db, const QString& sql) : m_query(db), m_sql(sql) {

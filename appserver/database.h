@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <chrono>
 #include <functional>
+#include <mutex>
 
 #include "protocol/errors.h"
 
@@ -29,13 +32,27 @@ public:
     QSqlDatabase connection();
 
     // Runs the work in one transaction: committed when it returns, rolled back when it raises.
+    // The writers of this process take turns in the order they come; SQLite's own waiting, which
+    // sleeps and retries, is left for writers of other processes.
     void transaction(const std::function<void(QSqlDatabase&)>& work);
+
+    // The value of a query without parameters, read again only when the kept one is older than
+    // `maxAge`: for counts over the whole catalogue that every dealer asks for and that change
+    // only when the catalogue does.
+    QVariant recentScalar(const QString& sql, std::chrono::milliseconds maxAge);
 
 private:
     void migrate();
 
     QString m_path;
     QString m_connectionPrefix;
+    std::mutex m_writer;
+    struct Kept {
+        QVariant value;
+        std::chrono::steady_clock::time_point readAt;
+    };
+    std::mutex m_keptMutex;
+    QHash<QString, Kept> m_kept;
 };
 
 // A prepared query on a connection; raises Error with the database's message when it fails.

@@ -18,30 +18,42 @@ HttpReply HttpReply::error(int status, const QString& message) {
     return json(status, QByteArray::fromStdString(errorReplyBody(message)));
 }
 
-void Router::get(const QString& path, HttpHandler handler) {
-    m_routes.push_back({QByteArrayLiteral("GET"), path, std::move(handler)});
+void Router::get(const QString& path, HttpHandler handler, Speed speed) {
+    m_routes.push_back({QByteArrayLiteral("GET"), path, std::move(handler), speed});
 }
 
-void Router::post(const QString& path, HttpHandler handler) {
-    m_routes.push_back({QByteArrayLiteral("POST"), path, std::move(handler)});
+void Router::post(const QString& path, HttpHandler handler, Speed speed) {
+    m_routes.push_back({QByteArrayLiteral("POST"), path, std::move(handler), speed});
 }
 
-HttpReply Router::route(const HttpRequest& request) const {
+const Router::Route* Router::find(const HttpRequest& request, bool* pathKnown) const {
     // "/a/b/" is "/a/b".
     QString path = request.path;
     if (path.size() > 1 && path.endsWith(QLatin1Char('/')))
         path.chop(1);
-    bool pathKnown = false;
     for (const Route& r : m_routes) {
         const bool matches =
             r.path.endsWith(QLatin1Char('*')) ? path.startsWith(r.path.chopped(1)) : path == r.path;
         if (!matches)
             continue;
-        pathKnown = true;
+        *pathKnown = true;
         // A HEAD is answered as its GET; the body is left off on the way out.
         if (r.method == request.method || (request.method == "HEAD" && r.method == "GET"))
-            return r.handler(request);
+            return &r;
     }
+    return nullptr;
+}
+
+bool Router::isQuick(const HttpRequest& request) const {
+    bool pathKnown = false;
+    const Route* r = find(request, &pathKnown);
+    return r && r->speed == Speed::Quick;
+}
+
+HttpReply Router::route(const HttpRequest& request) const {
+    bool pathKnown = false;
+    if (const Route* r = find(request, &pathKnown))
+        return r->handler(request);
     const int status = pathKnown ? 405 : 404;
     return HttpReply::error(status, QStringLiteral("%1 %2: bu adreste bir hizmet yok (HTTP %3)")
                                         .arg(QString::fromLatin1(request.method), request.path)

@@ -40,17 +40,25 @@ using HttpHandler = std::function<HttpReply(const HttpRequest&)>;
 // path that begins with what comes before the star.
 class Router {
 public:
-    void get(const QString& path, HttpHandler handler);
-    void post(const QString& path, HttpHandler handler);
+    // A quick handler neither waits nor touches the database: it may run where the connections
+    // are read, without being handed to a worker.
+    enum class Speed { Ordinary, Quick };
+
+    void get(const QString& path, HttpHandler handler, Speed speed = Speed::Ordinary);
+    void post(const QString& path, HttpHandler handler, Speed speed = Speed::Ordinary);
     // Answers the request; an unknown path or method gets an error reply.
     HttpReply route(const HttpRequest& request) const;
+    bool isQuick(const HttpRequest& request) const;
 
 private:
     struct Route {
         QByteArray method;
         QString path;
         HttpHandler handler;
+        Speed speed;
     };
+    // The route of the request; `pathKnown` tells whether another method has this path.
+    const Route* find(const HttpRequest& request, bool* pathKnown) const;
     std::vector<Route> m_routes;
 };
 

@@ -267,12 +267,18 @@ HttpServer::~HttpServer() {
 void HttpServer::routes() {
     m_router.post(QStringLiteral("/datasnap/rest/TServerMethods1/*"),
                   [this](const HttpRequest& request) { return callMethod(request); });
-    m_router.get(QStringLiteral("/datasnap/rest/DSAdmin/GetPlatformName"), [](const HttpRequest&) {
-        return HttpReply::json(200, R"({"result":["Zerda B2B Uygulama Sunucusu"]})");
-    });
-    m_router.get(QStringLiteral("/ip.php"), [](const HttpRequest& request) {
-        return HttpReply{200, "text/plain; charset=utf-8", request.remoteAddress.toUtf8(), {}};
-    });
+    m_router.get(
+        QStringLiteral("/datasnap/rest/DSAdmin/GetPlatformName"),
+        [](const HttpRequest&) {
+            return HttpReply::json(200, R"({"result":["Zerda B2B Uygulama Sunucusu"]})");
+        },
+        Router::Speed::Quick);
+    m_router.get(
+        QStringLiteral("/ip.php"),
+        [](const HttpRequest& request) {
+            return HttpReply{200, "text/plain; charset=utf-8", request.remoteAddress.toUtf8(), {}};
+        },
+        Router::Speed::Quick);
     addWebPages(m_router, m_database);
 }
 
@@ -315,6 +321,8 @@ HttpReply HttpServer::answer(const HttpRequest& request) const {
 }
 
 bool HttpServer::dispatch(MHD_Connection* connection, Exchange* exchange) {
+    if (m_router.isQuick(exchange->request))
+        return queue(connection, answer(exchange->request)) == MHD_YES;
     std::lock_guard lock(m_mutex);
     if (m_stopping)
         return queue(connection, HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"))) ==

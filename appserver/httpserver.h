@@ -28,7 +28,7 @@ struct HttpServerOptions {
     int idleSeconds = 5;
     // Threads that answer requests; the connections themselves are watched by a few event threads,
     // so a slow or idle connection holds no worker.
-    int workers = 16;
+    int workers = 8;
 };
 
 // The server's HTTP side: method calls, the liveness call, the IP-lookup page and the web host's

@@ -141,8 +141,15 @@ void toOutbox(Database& database, const MethodInfo& method, const Arguments& arg
                  content.value(QStringLiteral("konu")).toString(), context.clientAddress, content});
 }
 
-int count(QSqlDatabase db, const QString& sql, const QVariantList& values = {}) {
-    return scalar(db, sql, values).toInt();
+constexpr std::chrono::seconds kCatalogueCountsAge{5};
+
+// A count of the account's rows, through a statement the thread keeps prepared.
+int count(QSqlDatabase db, const QString& sql, int account) {
+    Query& q = keptQuery(db, sql);
+    q.bind(account).exec();
+    const int n = q.next() ? q.value(0).toInt() : 0;
+    q.finish();
+    return n;
 }
 
 }  // namespace
@@ -219,13 +226,19 @@ void addSessionMethods(MethodTable& table) {
             counters.setValue(
                 0, 0,
                 count(db, QStringLiteral("SELECT COUNT(*) FROM sepet WHERE carino = ?"),
-                      {context.account}));
+                      context.account));
+            // The catalogue's counts are the same for every dealer: read once every few seconds.
+            auto catalogueCount = [&](const QString& sql) {
+                return context.database.recentScalar(sql, kCatalogueCountsAge).toInt();
+            };
             counters.setValue(
-                0, 1, count(db, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE yeni = 1")));
-            counters.setValue(
-                0, 2,
-                count(db, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE kampanyali = 1")));
-            counters.setValue(0, 3, count(db, QStringLiteral("SELECT COUNT(*) FROM duyurular")));
+                0, 1,
+                catalogueCount(QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE yeni = 1")));
+            counters.setValue(0, 2,
+                              catalogueCount(QStringLiteral(
+                                  "SELECT COUNT(*) FROM stoklar WHERE kampanyali = 1")));
+            counters.setValue(0, 3,
+                              catalogueCount(QStringLiteral("SELECT COUNT(*) FROM duyurular")));
             counters.setValue(
                 0, 4,
                 double(
@@ -233,7 +246,7 @@ void addSessionMethods(MethodTable& table) {
                           QStringLiteral("SELECT COUNT(*) FROM siparis_satirlari l JOIN siparisler "
                                          "s ON s.siparisno = l.siparisno "
                                          "WHERE s.carino = ? AND l.miktar > l.teslim_edilen"),
-                          {context.account})));
+                          context.account)));
             counters.writeJson(reply);
         });
 }
