@@ -1,7 +1,5 @@
 #include "appserver/authentication.h"
 
-#include <QThread>
-
 #include "appserver/callerror.h"
 #include "appserver/database.h"
 #include "appserver/passwords.h"
@@ -166,7 +164,8 @@ void PasswordAuthenticator::remember(const QByteArray& digest, const QString& st
 }
 
 std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Credentials& credentials,
-                                                    const QString& address) {
+                                                    const QString& address,
+                                                    std::chrono::milliseconds waited) {
     if (!credentials.given)
         return std::nullopt;
     QString storedHash;
@@ -177,7 +176,7 @@ std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Crede
         caller->password = credentials.password;
         return caller;
     }
-    waitForTurn(address, credentials.user);
+    waitForTurn(address, credentials.user, waited);
     const bool good = caller ? verifyPassword(storedHash, credentials.password)
                              : (verifyPassword(decoyHash(), credentials.password), false);
     if (!good) {
@@ -190,14 +189,15 @@ std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Crede
     return caller;
 }
 
-void PasswordAuthenticator::waitForTurn(const QString& address, const QString& user) {
+void PasswordAuthenticator::waitForTurn(const QString& address, const QString& user,
+                                        std::chrono::milliseconds waited) {
     const std::chrono::milliseconds wait = m_limiter.admit(address, user);
-    if (wait.count() > 0)
-        QThread::msleep(quint64(wait.count()));
+    if (wait > waited)
+        throw WaitBeforeAttempt(wait - waited);
 }
 
-void PasswordAuthenticator::admitLookup(const QString& address) {
-    waitForTurn(address, QString());
+void PasswordAuthenticator::admitLookup(const QString& address, std::chrono::milliseconds waited) {
+    waitForTurn(address, QString(), waited);
 }
 
 void PasswordAuthenticator::failedLookup(const QString& address, const QString& user) {

@@ -6,6 +6,7 @@
 #include <QSqlDatabase>
 #include <QString>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <optional>
 
@@ -80,18 +81,32 @@ private:
     QHash<QString, Count> m_counts;
 };
 
+// Raised instead of sleeping when an attempt has to wait before it is tried: the server tries the
+// call again once `wait` has passed, telling how long it has waited, and holds no worker meanwhile.
+class WaitBeforeAttempt : public std::exception {
+public:
+    explicit WaitBeforeAttempt(std::chrono::milliseconds wait) : m_wait(wait) {}
+    std::chrono::milliseconds wait() const { return m_wait; }
+    const char* what() const noexcept override { return "wait before the attempt"; }
+
+private:
+    std::chrono::milliseconds m_wait;
+};
+
 // Resolves callers from their credentials. The server's own checks the password against the
 // stored hash; a test or benchmark may put another in its place.
 class Authenticator {
 public:
     virtual ~Authenticator() = default;
     // The caller the credentials prove, or nothing when they are wrong. Raises CallError 429 while
-    // the address or the user is held back.
+    // the address or the user is held back, and WaitBeforeAttempt while the call, which has
+    // waited `waited` so far, must wait longer.
     virtual std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
-                                         const QString& address) = 0;
+                                         const QString& address,
+                                         std::chrono::milliseconds waited) = 0;
     // A look-up of something that is not there (an unknown workstation) counts like a failed
-    // login; `admitLookup` raises 429 while the address is held back.
-    virtual void admitLookup(const QString& address) = 0;
+    // login; `admitLookup` raises 429 while the address is held back, and WaitBeforeAttempt.
+    virtual void admitLookup(const QString& address, std::chrono::milliseconds waited) = 0;
     virtual void failedLookup(const QString& address, const QString& user) = 0;
 };
 
@@ -105,15 +120,16 @@ public:
     explicit PasswordAuthenticator(GuessPolicy policy = {});
 
     std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
-                                 const QString& address) override;
-    void admitLookup(const QString& address) override;
+                                 const QString& address, std::chrono::milliseconds waited) override;
+    void admitLookup(const QString& address, std::chrono::milliseconds waited) override;
     void failedLookup(const QString& address, const QString& user) override;
 
     GuessLimiter& limiter() { return m_limiter; }
 
 private:
-    // Waits the delay the limiter asks for, or raises its 429.
-    void waitForTurn(const QString& address, const QString& user);
+    // Raises WaitBeforeAttempt while the delay the limiter asks for is longer than what the call
+    // has waited, or the limiter's 429.
+    void waitForTurn(const QString& address, const QString& user, std::chrono::milliseconds waited);
     bool verifiedBefore(const QByteArray& digest, const QString& storedHash);
     void remember(const QByteArray& digest, const QString& storedHash);
 

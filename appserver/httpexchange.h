@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -17,6 +18,8 @@ struct HttpRequest {
     QHash<QByteArray, QByteArray> headers;  // names in lower case
     QByteArray body;
     QString remoteAddress;
+    // How long the request has been held back after failed logins before this try.
+    std::chrono::milliseconds waited{0};
 
     QString param(const char* name) const { return params.value(QLatin1String(name)); }
     QByteArray header(const char* lowerCaseName) const { return headers.value(lowerCaseName); }

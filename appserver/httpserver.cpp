@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <map>
+#include <thread>
 #include <vector>
 
 #include "appserver/authentication.h"
@@ -171,6 +173,66 @@ unsigned connectionLimit() {
 
 }  // namespace
 
+// Jobs to run once their time has come, on a thread of their own that only waits. Once closed,
+// the jobs still waiting and any added later run at once.
+class HttpServer::Later {
+public:
+    Later() : m_thread([this] { loop(); }) {}
+    ~Later() {
+        close();
+        m_thread.join();
+    }
+
+    void add(std::chrono::milliseconds delay, std::function<void()> job) {
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_closed) {
+                m_jobs.emplace(std::chrono::steady_clock::now() + delay, std::move(job));
+                m_changed.notify_one();
+                return;
+            }
+        }
+        job();
+    }
+
+    void close() {
+        std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> jobs;
+        {
+            std::lock_guard lock(m_mutex);
+            m_closed = true;
+            jobs.swap(m_jobs);
+            m_changed.notify_one();
+        }
+        for (auto& [at, job] : jobs)
+            job();
+    }
+
+private:
+    void loop() {
+        std::unique_lock lock(m_mutex);
+        while (!m_closed) {
+            if (m_jobs.empty()) {
+                m_changed.wait(lock);
+                continue;
+            }
+            const auto first = m_jobs.begin();
+            if (m_changed.wait_until(lock, first->first) == std::cv_status::no_timeout)
+                continue;
+            std::function<void()> job = std::move(m_jobs.begin()->second);
+            m_jobs.erase(m_jobs.begin());
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_jobs;
+    bool m_closed = false;
+    std::thread m_thread;
+};
+
 // The state of one request, from its headers until its answer has been sent.
 struct HttpServer::Exchange {
     HttpRequest request;
@@ -246,7 +308,8 @@ HttpServer::HttpServer(Database& database, const MethodTable& methods, Authentic
     : m_database(database),
       m_methods(methods),
       m_authenticator(authenticator),
-      m_options(std::move(options)) {
+      m_options(std::move(options)),
+      m_later(std::make_unique<Later>()) {
     if (m_options.tlsCertificate.isEmpty() != m_options.tlsKey.isEmpty())
         throw Error(QStringLiteral("HTTPS için hem sertifika hem anahtar dosyası gerekli"));
     if (!m_options.tlsCertificate.isEmpty()) {
@@ -286,7 +349,8 @@ HttpReply HttpServer::callMethod(const HttpRequest& request) const {
     const QString method = methodNameFromPath(
         request.path.mid(QStringLiteral("/datasnap/rest/TServerMethods1/").size()));
     CallContext context{m_database, request.remoteAddress,
-                        parseBasicAuthorization(request.header("authorization")), m_authenticator};
+                        parseBasicAuthorization(request.header("authorization")), m_authenticator,
+                        request.waited};
     try {
         return HttpReply::json(
             200, QByteArray::fromStdString(m_methods.call(method, request.body, context)));
@@ -307,6 +371,8 @@ HttpReply HttpServer::answer(const HttpRequest& request) const {
     HttpReply reply;
     try {
         reply = m_router.route(request);
+    } catch (const WaitBeforeAttempt&) {
+        throw;
     } catch (const Error& e) {
         reply = HttpReply::error(500, QStringLiteral("sunucu hatası: %1").arg(e.message()));
     } catch (const std::exception& e) {
@@ -328,12 +394,32 @@ bool HttpServer::dispatch(MHD_Connection* connection, Exchange* exchange) {
         return queue(connection, HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"))) ==
                MHD_YES;
     MHD_suspend_connection(connection);
-    m_workers.start([this, connection, exchange] {
-        exchange->reply = answer(exchange->request);
-        exchange->answered = true;
-        MHD_resume_connection(connection);
-    });
+    m_workers.start([this, connection, exchange] { work(connection, exchange); });
     return true;
+}
+
+bool HttpServer::stopping() const {
+    std::lock_guard lock(m_mutex);
+    return m_stopping;
+}
+
+void HttpServer::work(MHD_Connection* connection, Exchange* exchange) {
+    if (exchange->request.waited.count() > 0 && stopping()) {
+        exchange->reply = HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"));
+    } else {
+        try {
+            exchange->reply = answer(exchange->request);
+        } catch (const WaitBeforeAttempt& held) {
+            // The connection stays aside, and no worker waits with it.
+            exchange->request.waited += held.wait();
+            m_later->add(held.wait(), [this, connection, exchange] {
+                m_workers.start([this, connection, exchange] { work(connection, exchange); });
+            });
+            return;
+        }
+    }
+    exchange->answered = true;
+    MHD_resume_connection(connection);
 }
 
 void HttpServer::bind(const QString& address, int port) {
@@ -397,8 +483,10 @@ void HttpServer::shutDown() {
     if (!m_daemon)
         return;
     // New connections are no longer taken; requests that arrive on open ones are refused at once,
-    // and the ones with a worker finish before the connections close.
+    // held-back ones are refused now, and the ones with a worker finish before the connections
+    // close.
     MHD_quiesce_daemon(m_daemon);
+    m_later->close();
     m_workers.waitForDone();
     MHD_stop_daemon(m_daemon);
     m_daemon = nullptr;

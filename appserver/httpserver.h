@@ -4,6 +4,7 @@
 #include <QString>
 #include <QThreadPool>
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 
 #include "appserver/httpexchange.h"
@@ -55,14 +56,19 @@ public:
     void stop();
     bool isRunning() const;
 
-    // The answer to one complete request, on the calling thread; never throws.
+    // The answer to one complete request, on the calling thread. Raises only WaitBeforeAttempt,
+    // when the request must be tried again later.
     HttpReply answer(const HttpRequest& request) const;
 
 private:
     friend struct HttpCallbacks;
     struct Exchange;
+    class Later;
     // Hands a complete request to a worker, or answers it at once while the server stops.
     bool dispatch(MHD_Connection* connection, Exchange* exchange);
+    // A worker's turn with a request: its answer, or another try later.
+    void work(MHD_Connection* connection, Exchange* exchange);
+    bool stopping() const;
     void routes();
     HttpReply callMethod(const HttpRequest& request) const;
     void shutDown();
@@ -75,6 +81,7 @@ private:
     QByteArray m_key;
     Router m_router;
     QThreadPool m_workers;
+    std::unique_ptr<Later> m_later;
     MHD_Daemon* m_daemon = nullptr;
     int m_listener = -1;
     int m_port = 0;

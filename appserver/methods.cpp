@@ -125,8 +125,8 @@ Caller authenticated(CallContext& context, const QString& method) {
         throw CallError(401, QStringLiteral("%1: kimlik bilgileri gönderilmedi; lütfen kullanıcı "
                                             "adınız ve şifrenizle giriş yapınız")
                                  .arg(method));
-    std::optional<Caller> caller =
-        context.authenticator.verify(db, context.credentials, context.clientAddress);
+    std::optional<Caller> caller = context.authenticator.verify(
+        db, context.credentials, context.clientAddress, context.waited);
     if (!caller)
         throw CallError(401, QStringLiteral("%1: kullanıcı adı ya da şifre hatalı").arg(method));
     if (!caller->active)

@@ -55,6 +55,8 @@ struct CallContext {
     QString clientAddress;
     Credentials credentials;
     Authenticator& authenticator;
+    // How long the call has already waited for its turn after failed logins (WaitBeforeAttempt).
+    std::chrono::milliseconds waited{0};
     // Set before the method is answered: the authenticated caller (nothing for an open method)
     // and the account the call works for under its rule (0 when the rule names none).
     std::optional<Caller> caller = std::nullopt;

@@ -158,24 +158,24 @@ void addSessionMethods(MethodTable& table) {
     // Open to everyone, since the login asks it before anything else. The password travels back
     // only to whoever proved it, for the user bound to that workstation; anybody else gets the
     // record with an empty password, which the program takes as a wrong login.
-    table.add(
-        "BuyukGetir", Rule::open(),
-        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-            QSqlDatabase db = context.database.connection();
-            const QString workstation = args.text(0);
-            std::optional<Caller> caller;
-            if (context.credentials.given)
-                caller =
-                    context.authenticator.verify(db, context.credentials, context.clientAddress);
-            else
-                context.authenticator.admitLookup(context.clientAddress);
-            TSonucBilgisi s = sessionFor(db, workstation);
-            if (!s.Varmi() && !workstation.isEmpty())
-                context.authenticator.failedLookup(context.clientAddress, context.credentials.user);
-            s.setSIFRE(caller && s.Varmi() && caller->name == s.ADI() ? caller->password
-                                                                      : QString());
-            writeRecord(reply, std::optional(s));
-        });
+    table.add("BuyukGetir", Rule::open(),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  QSqlDatabase db = context.database.connection();
+                  const QString workstation = args.text(0);
+                  std::optional<Caller> caller;
+                  if (context.credentials.given)
+                      caller = context.authenticator.verify(db, context.credentials,
+                                                            context.clientAddress, context.waited);
+                  else
+                      context.authenticator.admitLookup(context.clientAddress, context.waited);
+                  TSonucBilgisi s = sessionFor(db, workstation);
+                  if (!s.Varmi() && !workstation.isEmpty())
+                      context.authenticator.failedLookup(context.clientAddress,
+                                                         context.credentials.user);
+                  s.setSIFRE(caller && s.Varmi() && caller->name == s.ADI() ? caller->password
+                                                                            : QString());
+                  writeRecord(reply, std::optional(s));
+              });
 
     // Only the caller's own details: by its user number, or by its own workstation.
     table.add("MobilCariBilgisiGetir", Rule::anyUser(),

@@ -41,14 +41,14 @@ QTextStream& out() {
 // Takes whoever the credentials name at their word.
 class TrustingAuthenticator : public Authenticator {
 public:
-    std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
-                                 const QString&) override {
+    std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials, const QString&,
+                                 std::chrono::milliseconds) override {
         std::optional<Caller> caller = userNamed(db, credentials.user, nullptr);
         if (caller)
             caller->password = credentials.password;
         return caller;
     }
-    void admitLookup(const QString&) override {}
+    void admitLookup(const QString&, std::chrono::milliseconds) override {}
     void failedLookup(const QString&, const QString&) override {}
 };
 

@@ -2,7 +2,9 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "support/demosession.h"
@@ -127,6 +129,52 @@ private Q_SLOTS:
         QVERIFY(proxy.BalonGetir(m_session).Next());
         QTest::qWait(6000);
         QVERIFY(proxy.BalonGetir(m_session).Next());
+    }
+
+    // Guesses held back after failed logins wait without a worker: while many of them wait at
+    // once, another dealer's calls are answered at once.
+    void heldBackGuessesHoldNoWorker() {
+        auto guess = [&](int address) {
+            Connection c;
+            c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+            c.setParam(QStringLiteral("LocalAddress"), QStringLiteral("127.0.3.%1").arg(address));
+            c.setCredentials(QStringLiteral("BAYI4"), QStringLiteral("YANLIS"));
+            QElapsedTimer t;
+            t.start();
+            try {
+                c.Open();
+                TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-YOK"));
+            } catch (const Error&) {
+            }
+            return t.elapsed();
+        };
+        // Past the user's free failures every further guess waits.
+        for (int i = 0; i < 8; ++i)
+            guess(1);
+        std::vector<std::thread> guessers;
+        std::atomic<qint64> shortestGuess{1 << 30};
+        for (int i = 0; i < 40; ++i)
+            guessers.emplace_back([&, i] {
+                const qint64 ms = guess(10 + i);
+                qint64 seen = shortestGuess;
+                while (ms < seen && !shortestGuess.compare_exchange_weak(seen, ms)) {
+                }
+            });
+        QTest::qWait(100);
+        QElapsedTimer t;
+        t.start();
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        signIn(c, m_session);
+        c.Open();
+        QVERIFY(TServerMethods1Client(c).BalonGetir(m_session).Next());
+        const qint64 ordinary = t.elapsed();
+        for (std::thread& g : guessers)
+            g.join();
+        QVERIFY2(shortestGuess >= 200, qPrintable(QString::number(shortestGuess)));
+        QVERIFY2(ordinary < 150, qPrintable(QString::number(ordinary)));
     }
 
     // One address holds at most the configured number of connections; the ones over it are
