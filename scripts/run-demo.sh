@@ -1,7 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything, starts the reference server on a demo database, binds this machine's
 # workstation to the demo dealer DEMO and launches the program. The server stops with it.
+# With --tls the server serves HTTPS with a certificate made for the demo (kept in .demo/tls), and
+# the program reaches it over TLS, trusting that certificate alone.
 set -euo pipefail
+tls=0
+for arg in "$@"; do
+  case "$arg" in
+    --tls) tls=1 ;;
+    *) echo "Bilinmeyen seçenek: $arg (yalnızca --tls)" >&2; exit 2 ;;
+  esac
+done
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${ZERDA_BUILD_DIR:-$root/build}"
 bash "$root/scripts/build.sh"
@@ -33,8 +42,25 @@ cat <<USERS
 Başka bir kullanıcıyla girmek için: $server --db $db bind-workstation $id KULLANICI
 USERS
 
+scheme=http
+serve_options=()
+if [ "$tls" = 1 ]; then
+  certificate="$demo/tls/sunucu.pem"
+  key="$demo/tls/sunucu.key"
+  if [ ! -f "$certificate" ] || [ ! -f "$key" ]; then
+    mkdir -p "$demo/tls"
+    (umask 077 && openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes \
+      -days 825 -subj "/CN=Zerda B2B demo" -addext "subjectAltName=IP:127.0.0.1,DNS:localhost" \
+      -keyout "$key" -out "$certificate" 2>/dev/null)
+    echo "Örnek sertifika yapıldı: $certificate"
+  fi
+  serve_options=(--tls-cert "$certificate" --tls-key "$key")
+  scheme=https
+  export ZERDA_B2B_TLS=1 ZERDA_CA_FILE="$certificate"
+fi
+
 log="$demo/server.log"
-"$server" --db "$db" serve --listen 127.0.0.1 --port "$port" >"$log" 2>&1 &
+"$server" --db "$db" serve --listen 127.0.0.1 --port "$port" "${serve_options[@]}" >"$log" 2>&1 &
 server_pid=$!
 trap 'kill "$server_pid" 2>/dev/null; wait "$server_pid" 2>/dev/null || true' EXIT
 
@@ -50,6 +76,11 @@ done
 cat "$log"
 
 export ZERDA_B2B_HOST=127.0.0.1 ZERDA_B2B_PORT="$port"
+# The web host's pages, pictures, the update and the address look-up are the same server's.
+web="$scheme://127.0.0.1:$port"
+export ZERDA_WEB_BASE="${ZERDA_WEB_BASE:-$web/}" ZERDA_WEB_SECURE_BASE="${ZERDA_WEB_SECURE_BASE:-$web/}" \
+  ZERDA_SITE_URL="${ZERDA_SITE_URL:-$web/}" ZERDA_UPDATE_BASE="${ZERDA_UPDATE_BASE:-$web}" \
+  ZERDA_IPLOOKUP_BASE="${ZERDA_IPLOOKUP_BASE:-$web}"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   echo "Ekran bulunamadı: program açılamıyor. Sunucu çalışıyor; durdurmak için Ctrl+C."
   wait "$server_pid"

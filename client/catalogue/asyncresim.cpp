@@ -4,6 +4,8 @@
 #include <QNetworkReply>
 #include <QPainter>
 
+#include "common/trust.h"
+
 namespace zerda {
 
 TAsyncResim::TAsyncResim(QWidget* parent)
@@ -32,6 +34,7 @@ void TAsyncResim::setUrl(const QString& url) {
     }
     if (url.isEmpty())
         return;
+    applyConfiguredTrust();
     QNetworkRequest request{QUrl(url)};
     request.setTransferTimeout(kZamanAsimiMs);
     m_reply = FHTTPClient->get(request);

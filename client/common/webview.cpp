@@ -11,11 +11,13 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebEngineCertificateError>
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
 #include "common/desktop.h"
 #include "common/settings.h"
+#include "common/trust.h"
 
 namespace zerda {
 
@@ -126,6 +128,21 @@ void WebPanel::showEmbedded() {
     setCurrentWidget(m_view);
     connect(m_view, &QWebEngineView::loadStarted, m_watchdog, &QTimer::stop);
     connect(m_view, &QWebEngineView::loadFinished, this, &WebPanel::loadFinished);
+    // The engine keeps a store of certificates of its own; a certificate it doubts is taken when
+    // it verifies against what the rest of the program trusts, and refused otherwise.
+    connect(m_view->page(), &QWebEnginePage::certificateError, this,
+            [this](const QWebEngineCertificateError& doubted) {
+                QWebEngineCertificateError error = doubted;
+                if (error.isOverridable() &&
+                    trustedByProgram(error.certificateChain(), error.url().host())) {
+                    error.acceptCertificate();
+                    return;
+                }
+                error.rejectCertificate();
+                refuse(
+                    QStringLiteral("Sayfanın sertifikası doğrulanamadı: bağlantı güvenli değil, "
+                                   "sayfa açılmadı."));
+            });
     connect(m_view->page(), &QWebEnginePage::renderProcessTerminated, this,
             [this](QWebEnginePage::RenderProcessTerminationStatus status, int) {
                 if (status != QWebEnginePage::NormalTerminationStatus)
@@ -133,6 +150,12 @@ void WebPanel::showEmbedded() {
                         QStringLiteral("Program içindeki tarayıcı beklenmedik biçimde "
                                        "kapandı."));
             });
+}
+
+void WebPanel::refuse(const QString& reason) {
+    m_watchdog->stop();
+    m_note->setText(reason + QStringLiteral("\n\n") + m_url.toDisplayString());
+    setCurrentWidget(m_notePage);
 }
 
 void WebPanel::fallBack(const QString& reason) {

@@ -48,6 +48,8 @@ Q_SIGNALS:
 private:
     void showEmbedded();
     void fallBack(const QString& reason);
+    // Shows why the page is not shown, and opens it nowhere else.
+    void refuse(const QString& reason);
 
     QWidget* m_notePage;
     QLabel* m_note;

@@ -13,6 +13,13 @@
 
 namespace zerda {
 
+QString certificateRefusedMessage(const QString& where) {
+    return QStringLiteral(
+               "Sunucunun sertifikası doğrulanamadı (%1): bağlantı güvenli değil, "
+               "kurulmadı. Lütfen sistem yöneticinize başvurunuz.")
+        .arg(where);
+}
+
 void ignoreBrokenPipes() {
     static std::once_flag once;
     std::call_once(once, [] { std::signal(SIGPIPE, SIG_IGN); });
@@ -116,10 +123,7 @@ void Connection::Open() {
     const auto path = livenessPath(param(QStringLiteral("DatasnapContext")));
     const httplib::Result res = client->Get(path.toStdString(), headers());
     if (!res && res.error() == httplib::Error::SSLServerVerification)
-        throw CertificateError(
-            QStringLiteral("Sunucunun sertifikası doğrulanamadı (%1): bağlantı güvenli değil, "
-                           "kurulmadı. Lütfen sistem yöneticinize başvurunuz.")
-                .arg(where));
+        throw CertificateError(certificateRefusedMessage(where));
     if (!res)
         throw ConnectionError(
             QStringLiteral("Sunucuya bağlanılamadı (%1): %2")

@@ -42,6 +42,9 @@ private:
     int m_status;
 };
 
+// Why a connection to `where` was not made when its certificate did not verify.
+QString certificateRefusedMessage(const QString& where);
+
 // A write to a connection the other end has closed is an error to report, not a signal that ends
 // the program; every network client of the program calls this first.
 void ignoreBrokenPipes();

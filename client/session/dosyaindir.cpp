@@ -18,6 +18,7 @@
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
 #include "common/settings.h"
+#include "common/trust.h"
 
 namespace zerda {
 
@@ -88,6 +89,7 @@ void Tdosyaindir::showEvent(QShowEvent* event) {
 // One download in the window's own loop, so that the window repaints and stays movable; taken
 // only up to the limit.
 Tdosyaindir::Download Tdosyaindir::indir(const QString& url, qint64 limit, bool showProgress) {
+    applyConfiguredTrust();
     QNetworkAccessManager network;
     network.setCookieJar(nullptr);
     QNetworkRequest request{QUrl(url)};

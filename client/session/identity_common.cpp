@@ -1,6 +1,7 @@
 // The identity functions that are the same on every platform.
 #include <httplib.h>
 
+#include <QFile>
 #include <QMutex>
 #include <QThread>
 #include <QUrl>
@@ -8,6 +9,7 @@
 #include "common/guarded.h"
 #include "common/settings.h"
 #include "protocol/errors.h"
+#include "server/calls.h"
 #include "server/connection.h"
 #include "session/identity.h"
 
@@ -77,11 +79,19 @@ QString DisIpAl(const QString& serviceBase, const std::function<bool()>& cancell
             return {};
         // A fresh client every attempt: nothing of a failed connection is kept.
         httplib::Client client(origin.toStdString());
+        if (const QString ca = Settings::text(Setting::CaFile); !ca.isEmpty())
+            client.set_ca_cert_path(QFile::encodeName(ca).toStdString());
         client.set_connection_timeout(std::chrono::milliseconds(kDisIpConnectTimeoutMs));
         client.set_read_timeout(std::chrono::milliseconds(kDisIpReadTimeoutMs));
         client.set_tcp_nodelay(true);
         if (client.is_valid()) {
             const httplib::Result res = client.Get(path.toStdString());
+            // Asking again would meet the same certificate: the user learns why, and the
+            // address stays unknown.
+            if (!res && res.error() == httplib::Error::SSLServerVerification) {
+                showConnectionMessage(certificateRefusedMessage(base.authority()));
+                return {};
+            }
             if (res && res->status == 200) {
                 client.stop();
                 return trimControlAndBlank(

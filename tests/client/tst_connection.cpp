@@ -8,10 +8,13 @@
 
 #include <thread>
 
+#include "common/settings.h"
 #include "server/calls.h"
 #include "server/connection.h"
 #include "server/proxim.h"
+#include "session/identity.h"
 #include "support/appserverprocess.h"
+#include "support/certificates.h"
 
 using namespace zerda;
 
@@ -194,34 +197,16 @@ private Q_SLOTS:
     // in, search, add, tick, order) runs over TLS.
     void tlsVerifiesTheServer() {
         QTemporaryDir dir;
-        auto certificate = [&](const QString& name, const QString& subject) {
-            QProcess openssl;
-            openssl.start(
-                QStringLiteral("openssl"),
-                {QStringLiteral("req"), QStringLiteral("-x509"), QStringLiteral("-newkey"),
-                 QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                 QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes"),
-                 QStringLiteral("-days"), QStringLiteral("2"), QStringLiteral("-subj"),
-                 QStringLiteral("/CN=Zerda"), QStringLiteral("-addext"),
-                 QStringLiteral("subjectAltName=") + subject, QStringLiteral("-keyout"),
-                 dir.filePath(name + QStringLiteral(".key")), QStringLiteral("-out"),
-                 dir.filePath(name + QStringLiteral(".pem"))});
-            return openssl.waitForFinished(20000) && openssl.exitCode() == 0;
-        };
-        QVERIFY(certificate(QStringLiteral("server"), QStringLiteral("IP:127.0.0.1")));
-        QVERIFY(certificate(QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")));
-        QVERIFY(certificate(QStringLiteral("named"), QStringLiteral("DNS:b2b.example")));
+        QVERIFY(makeCertificate(dir, QStringLiteral("server"), QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(makeCertificate(dir, QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(makeCertificate(dir, QStringLiteral("named"), QStringLiteral("DNS:b2b.example")));
         AppServerProcess server(300), named(50);
         QVERIFY(server.ready() && named.ready());
         QCOMPARE(server.command({QStringLiteral("bind-workstation"), QStringLiteral("WS-TLS"),
                                  QStringLiteral("DEMO")}),
                  0);
-        QVERIFY(server.start(
-            0, {QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("server.pem")),
-                QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("server.key"))}));
-        QVERIFY(named.start(
-            0, {QStringLiteral("--tls-cert"), dir.filePath(QStringLiteral("named.pem")),
-                QStringLiteral("--tls-key"), dir.filePath(QStringLiteral("named.key"))}));
+        QVERIFY(server.start(0, tlsOptions(dir, QStringLiteral("server"))));
+        QVERIFY(named.start(0, tlsOptions(dir, QStringLiteral("named"))));
         auto secure = [&](int port, const QString& trusted) {
             auto c = connectionTo(port);
             c->setParam(QStringLiteral("Tls"), QStringLiteral("1"));
@@ -245,6 +230,23 @@ private Q_SLOTS:
             QVERIFY(
                 messages.last.startsWith(QStringLiteral("Sunucunun sertifikası doğrulanamadı")));
         }
+        // The address look-up, which asks again until it is answered, stops at a certificate
+        // that does not verify, with the same message.
+        for (const auto& [trusted, expected] :
+             {std::pair{QStringLiteral("other"), QString()},
+              {QStringLiteral("server"), QStringLiteral("127.0.0.1")}}) {
+            MessageCounter messages;
+            Settings::override(Setting::CaFile, dir.filePath(trusted + QStringLiteral(".pem")));
+            QElapsedTimer timer;
+            timer.start();
+            QCOMPARE(DisIpAl(QStringLiteral("https://127.0.0.1:%1").arg(server.port())), expected);
+            QVERIFY(timer.elapsed() < 2000);
+            QCOMPARE(messages.count.load(), expected.isEmpty() ? 1 : 0);
+            if (expected.isEmpty())
+                QVERIFY(messages.last.startsWith(QStringLiteral("Sunucunun sertifikası")));
+        }
+        Settings::override(Setting::CaFile, QString());
+
         // Plain HTTP to the TLS server fails as a connection, without hanging.
         auto plain = connectionTo(server.port());
         plain->setParam(QStringLiteral("CommunicationTimeout"), QStringLiteral("2000"));
