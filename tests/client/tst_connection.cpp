@@ -15,22 +15,11 @@
 #include "session/identity.h"
 #include "support/appserverprocess.h"
 #include "support/certificates.h"
+#include "support/connectionmessages.h"
 
 using namespace zerda;
 
 namespace {
-
-struct MessageCounter {
-    MessageCounter() {
-        setConnectionMessageHandler([this](const QString& text) {
-            ++count;
-            last = text;
-        });
-    }
-    ~MessageCounter() { setConnectionMessageHandler({}); }
-    std::atomic<int> count{0};
-    QString last;
-};
 
 std::unique_ptr<Connection> connectionTo(int port) {
     auto c = std::make_unique<Connection>();

@@ -31,6 +31,8 @@
 #include "session/girisformu.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
+#include "support/certificates.h"
+#include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
 
@@ -447,6 +449,43 @@ private Q_SLOTS:
         Settings::override(Setting::B2BPort, QString::number(m_server->port()));
         QCOMPARE(shown->text, QStringLiteral("Bağlantı Kurulamadı !"));
         QVERIFY(dialog.isVisible());
+    }
+
+    // Over TLS the login goes through when the server's certificate verifies, and stops at once
+    // with the certificate's message when it does not.
+    void overTlsTheCertificateDecides() {
+        QTemporaryDir dir;
+        QVERIFY(makeCertificate(dir, QStringLiteral("server"), QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(makeCertificate(dir, QStringLiteral("other"), QStringLiteral("IP:127.0.0.1")));
+        AppServerProcess secure(50);
+        QVERIFY(secure.ready());
+        QCOMPARE(secure.command({QStringLiteral("bind-workstation"), QStringLiteral("WS-7A12"),
+                                 QStringLiteral("DEMO")}),
+                 0);
+        QVERIFY(secure.start(0, tlsOptions(dir, QStringLiteral("server"))));
+        Settings::override(Setting::B2BTls, QStringLiteral("1"));
+        Settings::override(Setting::B2BPort, QString::number(secure.port()));
+        Settings::override(Setting::IpLookupBase,
+                           QStringLiteral("https://127.0.0.1:%1").arg(secure.port()));
+        for (const auto& [trusted, accepted] :
+             {std::pair{QStringLiteral("server"), true}, {QStringLiteral("other"), false}}) {
+            Settings::override(Setting::CaFile, dir.filePath(trusted + QStringLiteral(".pem")));
+            MessageCounter refusals;
+            LoginFixture f;
+            const auto shown = attempt(f.dialog, QStringLiteral("DEMO"), QStringLiteral("1234"));
+            QCOMPARE(f.dialog.result() == QDialog::Accepted, accepted);
+            QCOMPARE(refusals.count.load(), accepted ? 0 : 1);
+            if (!accepted) {
+                QVERIFY(refusals.last.startsWith(QStringLiteral("Sunucunun sertifikası")));
+                QCOMPARE(shown->text,
+                         QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"));
+            }
+        }
+        Settings::override(Setting::B2BTls, QStringLiteral("0"));
+        Settings::override(Setting::CaFile, QString());
+        Settings::override(Setting::B2BPort, QString::number(m_server->port()));
+        Settings::override(Setting::IpLookupBase,
+                           QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
     }
 
     void mainWindowAdaptsToTheCustomerType_data() {

@@ -25,6 +25,7 @@
 #include "common/utils.h"
 #include "server/calls.h"
 #include "support/appserverprocess.h"
+#include "support/certificates.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
@@ -70,6 +71,7 @@ struct Confirmation {
 // The order panel of the basket tab against the reference server, as the dealer DEMO.
 class TestSiparis : public QObject {
     Q_OBJECT
+    QTemporaryDir m_tls;
     DemoDealer m_demo;
     const TSonucBilgisi& m_session = m_demo.session;
 
@@ -130,8 +132,11 @@ class TestSiparis : public QObject {
     };
 
 private Q_SLOTS:
+    // Everything here goes over TLS: the typical request through the windows included.
     void initTestCase() {
-        QVERIFY(m_demo.start(300));
+        QVERIFY(makeCertificate(m_tls, QStringLiteral("server"), QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(
+            m_demo.start(300, QStringLiteral("DEMO"), tlsOptions(m_tls, QStringLiteral("server"))));
         QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
         closeMessageBoxesAsTheyOpen(this);
         QVERIFY(m_demo.db->execute(

@@ -13,9 +13,12 @@ inline const QString kDemoPassword = QStringLiteral("1234");
 
 // A demo server serving for the user on this machine's fixture workstation WS-7A12: the identity
 // read from the fixture folder, the workstation bound to the user, the program pointed at the
-// server, and the session record the server gives. Nothing when a step fails.
+// server, and the session record the server gives. Nothing when a step fails. With the options of
+// a certificate (support/certificates.h) the server serves HTTPS, and the program reaches it over
+// TLS trusting that certificate alone.
 inline std::optional<zerda::TSonucBilgisi> startDemoSession(AppServerProcess& server,
-                                                            const QString& user) {
+                                                            const QString& user,
+                                                            const QStringList& serveOptions = {}) {
     using namespace zerda;
     IdentitySources s = defaultIdentitySources();
     s.root = QStringLiteral(ZERDA_FIXTURES "/identity/serial-with-blanks");
@@ -23,10 +26,17 @@ inline std::optional<zerda::TSonucBilgisi> startDemoSession(AppServerProcess& se
     if (!server.ready() ||
         server.command({QStringLiteral("bind-workstation"), QStringLiteral("WS-7A12"), user}) !=
             0 ||
-        !server.start())
+        !server.start(0, serveOptions))
         return std::nullopt;
+    const qsizetype certificate = serveOptions.indexOf(QStringLiteral("--tls-cert"));
+    const bool tls = certificate >= 0 && certificate + 1 < serveOptions.size();
+    Settings::override(Setting::B2BTls, tls ? QStringLiteral("1") : QStringLiteral("0"));
+    Settings::override(Setting::CaFile, tls ? serveOptions.at(certificate + 1) : QString());
     Settings::override(Setting::B2BPort, QString::number(server.port()));
-    Settings::override(Setting::WebBase, QStringLiteral("http://127.0.0.1:%1/").arg(server.port()));
+    Settings::override(Setting::WebBase,
+                       QStringLiteral("%1://127.0.0.1:%2/")
+                           .arg(tls ? QStringLiteral("https") : QStringLiteral("http"))
+                           .arg(server.port()));
     Connection c;
     c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     c.setParam(QStringLiteral("Port"), QString::number(server.port()));
@@ -48,9 +58,10 @@ struct DemoDealer {
     zerda::TSonucBilgisi session;
 
     // False when a step fails.
-    bool start(int items, const QString& user = QStringLiteral("DEMO")) {
+    bool start(int items, const QString& user = QStringLiteral("DEMO"),
+               const QStringList& serveOptions = {}) {
         server = std::make_unique<AppServerProcess>(items);
-        const auto s = startDemoSession(*server, user);
+        const auto s = startDemoSession(*server, user, serveOptions);
         if (!s)
             return false;
         session = *s;
