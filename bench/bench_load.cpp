@@ -132,6 +132,19 @@ Rate measure(int clients, double seconds, const std::function<bool(int client)>&
     return {double(all.size()) / (double(total.elapsed()) / 1000), percentile(all, 0.99), failures};
 }
 
+// CPU seconds a process has used, user and system together.
+double cpuSeconds(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // The fields after the command's name, which stands in parentheses and may hold blanks.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? double(fields[11].toLongLong() + fields[12].toLongLong()) /
+                                    double(sysconf(_SC_CLK_TCK))
+                              : 0;
+}
+
 Rate livenessRate(int port, double seconds) {
     std::vector<std::unique_ptr<httplib::Client>> clients;
     for (int i = 0; i < 4; ++i) {
@@ -147,8 +160,10 @@ Rate livenessRate(int port, double seconds) {
 
 // Both calls go through the same plain client on kept connections, so the figures compare what
 // the server spends on each. BalonGetir's body is the one the program sends.
-void countersAgainstLiveness(int port, const QString& user) {
+void countersAgainstLiveness(int port, qint64 serverPid, const QString& user) {
+    double cpu = cpuSeconds(serverPid);
     const Rate liveness = livenessRate(port, 3);
+    const double livenessCpu = (cpuSeconds(serverPid) - cpu) / (liveness.perSecond * 3) * 1e6;
     auto c = connectionTo(port, user);
     c->Open();
     RequestWriter request;
@@ -161,18 +176,23 @@ void countersAgainstLiveness(int port, const QString& user) {
         clients.back()->set_tcp_nodelay(true);
         clients.back()->set_basic_auth(user.toStdString(), "1234");
     }
+    cpu = cpuSeconds(serverPid);
     const Rate counters = measure(4, 3, [&](int i) {
         auto res = clients[size_t(i)]->Post("/datasnap/rest/TServerMethods1/%22BalonGetir%22/",
                                             body, "text/plain;charset=UTF-8");
         return res && res->status == 200 && res->body.find("\"SEPETSAYISI\"") != std::string::npos;
     });
+    const double countersCpu = (cpuSeconds(serverPid) - cpu) / (counters.perSecond * 3) * 1e6;
     out() << QStringLiteral(
-                 "1. liveness %1 calls/s (p99 %2 ms); BalonGetir %3 calls/s (p99 %4 ms, "
-                 "%5 failed); ratio %6 (goal >= 0.3)\n")
+                 "1. liveness %1 calls/s (p99 %2 ms, server CPU %3 us a call); "
+                 "BalonGetir %4 calls/s (p99 %5 ms, %6 us, %7 failed); ratio %8 (goal "
+                 ">= 0.3)\n")
                  .arg(liveness.perSecond, 0, 'f', 0)
                  .arg(liveness.p99, 0, 'f', 2)
+                 .arg(livenessCpu, 0, 'f', 0)
                  .arg(counters.perSecond, 0, 'f', 0)
                  .arg(counters.p99, 0, 'f', 2)
+                 .arg(countersCpu, 0, 'f', 0)
                  .arg(counters.failures)
                  .arg(counters.perSecond / liveness.perSecond, 0, 'f', 2);
     out().flush();
@@ -297,19 +317,6 @@ private:
     int m_orders = 0;
 };
 
-// CPU seconds a process has used, user and system together.
-double cpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // The fields after the command's name, which stands in parentheses and may hold blanks.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? double(fields[11].toLongLong() + fields[12].toLongLong()) /
-                                    double(sysconf(_SC_CLK_TCK))
-                              : 0;
-}
-
 void dealersOrdering(int port, qint64 serverPid, const QStringList& users, double seconds,
                      int pauseMs) {
     Latencies latencies;
@@ -408,7 +415,7 @@ int main(int argc, char* argv[]) {
                      .arg(users.size())
                      .arg(std::thread::hardware_concurrency());
         if (parts.contains(QLatin1Char('1')))
-            countersAgainstLiveness(server.port(), users.first());
+            countersAgainstLiveness(server.port(), server.pid(), users.first());
         if (parts.contains(QLatin1Char('2')))
             smallCallsWithSlowConnections(server.port());
         if (parts.contains(QLatin1Char('3')))

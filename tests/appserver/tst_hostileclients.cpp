@@ -30,6 +30,13 @@ QByteArray callHeaders(const QByteArray& extra) {
            extra + "\r\n";
 }
 
+std::unique_ptr<Connection> connectionTo(int port) {
+    auto c = std::make_unique<Connection>();
+    c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    c->setParam(QStringLiteral("Port"), QString::number(port));
+    return c;
+}
+
 }  // namespace
 
 class TestHostileClients : public QObject {
@@ -64,13 +71,7 @@ private Q_SLOTS:
             }
             QElapsedTimer call;
             call.start();
-            Connection c;
-            c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-            c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-            signIn(c, m_session);
-            c.Open();
-            QVERIFY(TServerMethods1Client(c).BalonGetir(m_session).Next());
-            c.Close();
+            QVERIFY(dealerCallAnswered());
             slowest = std::max(slowest, call.elapsed());
             ++calls;
             QTest::qWait(50);
@@ -111,21 +112,16 @@ private Q_SLOTS:
         const qint64 after = residentKb(m_server->pid());
         QVERIFY2(after - before < 16 * 1024,
                  qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
-        Connection c;
-        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-        c.Open();  // the server goes on
+        QVERIFY(dealerCallAnswered());  // the server goes on
     }
 
     // The program keeps its connection between calls; one the server closed while it sat idle is
     // opened again for the next call.
     void aConnectionLeftIdleStillCalls() {
-        Connection c;
-        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-        signIn(c, m_session);
-        c.Open();
-        TServerMethods1Client proxy(c);
+        auto c = connectionTo(m_server->port());
+        signIn(*c, m_session);
+        c->Open();
+        TServerMethods1Client proxy(*c);
         QVERIFY(proxy.BalonGetir(m_session).Next());
         QTest::qWait(6000);
         QVERIFY(proxy.BalonGetir(m_session).Next());
@@ -135,16 +131,14 @@ private Q_SLOTS:
     // once, another dealer's calls are answered at once.
     void heldBackGuessesHoldNoWorker() {
         auto guess = [&](int address) {
-            Connection c;
-            c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-            c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-            c.setParam(QStringLiteral("LocalAddress"), QStringLiteral("127.0.3.%1").arg(address));
-            c.setCredentials(QStringLiteral("BAYI4"), QStringLiteral("YANLIS"));
+            auto c = connectionTo(m_server->port());
+            c->setParam(QStringLiteral("LocalAddress"), QStringLiteral("127.0.3.%1").arg(address));
+            c->setCredentials(QStringLiteral("BAYI4"), QStringLiteral("YANLIS"));
             QElapsedTimer t;
             t.start();
             try {
-                c.Open();
-                TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-YOK"));
+                c->Open();
+                TServerMethods1Client(*c).BuyukGetir(QStringLiteral("WS-YOK"));
             } catch (const Error&) {
             }
             return t.elapsed();
@@ -164,12 +158,7 @@ private Q_SLOTS:
         QTest::qWait(100);
         QElapsedTimer t;
         t.start();
-        Connection c;
-        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-        signIn(c, m_session);
-        c.Open();
-        QVERIFY(TServerMethods1Client(c).BalonGetir(m_session).Next());
+        QVERIFY(dealerCallAnswered());
         const qint64 ordinary = t.elapsed();
         for (std::thread& g : guessers)
             g.join();
@@ -191,13 +180,18 @@ private Q_SLOTS:
         QVERIFY(over.closedByPeer(2000));
         held.clear();
         QTest::qWait(200);
-        Connection c;
-        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        c.setParam(QStringLiteral("Port"), QString::number(server.port()));
-        c.Open();
+        connectionTo(server.port())->Open();
     }
 
 private:
+    // An ordinary dealer's call, on a connection of its own as the program makes it.
+    bool dealerCallAnswered() {
+        auto c = connectionTo(m_server->port());
+        signIn(*c, m_session);
+        c->Open();
+        return TServerMethods1Client(*c).BalonGetir(m_session).Next();
+    }
+
     std::unique_ptr<AppServerProcess> m_server;
     TSonucBilgisi m_session;
 };
