@@ -176,25 +176,38 @@ void countersAgainstLiveness(int port, qint64 serverPid, const QString& user) {
         clients.back()->set_tcp_nodelay(true);
         clients.back()->set_basic_auth(user.toStdString(), "1234");
     }
-    cpu = cpuSeconds(serverPid);
-    const Rate counters = measure(4, 3, [&](int i) {
-        auto res = clients[size_t(i)]->Post("/datasnap/rest/TServerMethods1/%22BalonGetir%22/",
-                                            body, "text/plain;charset=UTF-8");
-        return res && res->status == 200 && res->body.find("\"SEPETSAYISI\"") != std::string::npos;
-    });
-    const double countersCpu = (cpuSeconds(serverPid) - cpu) / (counters.perSecond * 3) * 1e6;
-    out() << QStringLiteral(
-                 "1. liveness %1 calls/s (p99 %2 ms, server CPU %3 us a call); "
-                 "BalonGetir %4 calls/s (p99 %5 ms, %6 us, %7 failed); ratio %8 (goal "
-                 ">= 0.3)\n")
-                 .arg(liveness.perSecond, 0, 'f', 0)
-                 .arg(liveness.p99, 0, 'f', 2)
-                 .arg(livenessCpu, 0, 'f', 0)
-                 .arg(counters.perSecond, 0, 'f', 0)
-                 .arg(counters.p99, 0, 'f', 2)
-                 .arg(countersCpu, 0, 'f', 0)
-                 .arg(counters.failures)
-                 .arg(counters.perSecond / liveness.perSecond, 0, 'f', 2);
+    auto methodRate = [&](const char* method, const std::string& body, const char* expected,
+                          double* cpuPerCall) {
+        const double before = cpuSeconds(serverPid);
+        const std::string path =
+            std::string("/datasnap/rest/TServerMethods1/%22") + method + "%22/";
+        const Rate r = measure(4, 3, [&](int i) {
+            auto res = clients[size_t(i)]->Post(path, body, "text/plain;charset=UTF-8");
+            return res && res->status == 200 && res->body.find(expected) != std::string::npos;
+        });
+        *cpuPerCall = (cpuSeconds(serverPid) - before) / (r.perSecond * 3) * 1e6;
+        return r;
+    };
+    // The cheapest call with credentials: a two-row table, for the cost every method call has.
+    double cheapestCpu = 0, countersCpu = 0;
+    const Rate cheapest =
+        methodRate("KargoVer", R"({"_parameters":[]})", "\"result\"", &cheapestCpu);
+    const Rate counters = methodRate("BalonGetir", body, "\"SEPETSAYISI\"", &countersCpu);
+    auto line = [](const char* what, const Rate& r, double cpuPerCall) {
+        return QStringLiteral("   %1 %2 calls/s, p99 %3 ms, server CPU %4 us a call, %5 failed\n")
+            .arg(QLatin1String(what), -36)
+            .arg(r.perSecond, 6, 'f', 0)
+            .arg(r.p99, 0, 'f', 2)
+            .arg(cpuPerCall, 0, 'f', 0)
+            .arg(r.failures);
+    };
+    out() << QStringLiteral("1. small calls on 4 kept connections, 3 s each\n")
+          << line("liveness (no credentials)", liveness, livenessCpu)
+          << line("KargoVer (credentials, two rows)", cheapest, cheapestCpu)
+          << line("BalonGetir (the counters)", counters, countersCpu)
+          << QStringLiteral("   BalonGetir / liveness %1 (goal >= 0.3); BalonGetir / KargoVer %2\n")
+                 .arg(counters.perSecond / liveness.perSecond, 0, 'f', 2)
+                 .arg(counters.perSecond / cheapest.perSecond, 0, 'f', 2);
     out().flush();
 }
 
