@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
-#include <QThread>
+#include <atomic>
 #include <memory>
 
 #include "appserver/schema.h"
@@ -32,44 +32,71 @@ Database::Database(const QString& path)
 
 namespace {
 
-// This thread's kept statements, by connection and text.
-QHash<QString, std::shared_ptr<Query>>& keptQueries() {
-    thread_local QHash<QString, std::shared_ptr<Query>> queries;
-    return queries;
+// What a thread holds of the databases: its connections and the statements it keeps prepared on
+// them, closed and removed when the thread ends. Held together so that the statements go before
+// their connections.
+struct ThreadHoldings {
+    QHash<QString, std::shared_ptr<Query>> queries;  // by connection and text
+    QStringList connections;
+
+    void forgetQueries(const QString& connectionName) {
+        for (auto it = queries.begin(); it != queries.end();)
+            it = it.key().startsWith(connectionName + QLatin1Char('\n')) ? queries.erase(it)
+                                                                         : std::next(it);
+    }
+    void close(const QString& connectionName) {
+        forgetQueries(connectionName);
+        if (QSqlDatabase::contains(connectionName)) {
+            QSqlDatabase::database(connectionName, false).close();
+            QSqlDatabase::removeDatabase(connectionName);
+        }
+        connections.removeAll(connectionName);
+    }
+    ~ThreadHoldings() {
+        queries.clear();
+        for (const QString& name : QStringList(connections))
+            close(name);
+    }
+};
+
+ThreadHoldings& holdings() {
+    thread_local ThreadHoldings held;
+    return held;
 }
 
-void forgetKeptQueries(const QString& connectionName) {
-    auto& queries = keptQueries();
-    for (auto it = queries.begin(); it != queries.end();)
-        it = it.key().startsWith(connectionName + QLatin1Char('\n')) ? queries.erase(it)
-                                                                     : std::next(it);
+// A number of the calling thread's own: the system's thread identifiers are used again once a
+// thread has ended, and a new thread must not meet the connection of an old one.
+quint64 threadNumber() {
+    static std::atomic<quint64> counter{0};
+    thread_local const quint64 number = ++counter;
+    return number;
 }
 
 }  // namespace
 
 Query& keptQuery(QSqlDatabase db, const QString& sql) {
     const QString key = db.connectionName() + QLatin1Char('\n') + sql;
-    std::shared_ptr<Query>& query = keptQueries()[key];
+    std::shared_ptr<Query>& query = holdings().queries[key];
     if (!query)
         query = std::make_shared<Query>(db, sql);
     return *query;
 }
 
+QString Database::connectionName() const {
+    return m_connectionPrefix + QString::number(threadNumber());
+}
+
 Database::~Database() {
     // Connections of other threads end with their threads; this thread's is closed here.
-    const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThreadId()));
-    forgetKeptQueries(name);
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase::database(name, false).close();
-        QSqlDatabase::removeDatabase(name);
-    }
+    holdings().close(connectionName());
 }
 
 QSqlDatabase Database::connection() {
-    const QString name = m_connectionPrefix + QString::number(quintptr(QThread::currentThreadId()));
+    const QString name = connectionName();
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    holdings().connections << name;
     db.setDatabaseName(m_path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     if (!db.open())

@@ -43,6 +43,7 @@ public:
 
 private:
     void migrate();
+    QString connectionName() const;
 
     QString m_path;
     QString m_connectionPrefix;

@@ -4,6 +4,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <thread>
 
 #include "appserver/database.h"
 #include "appserver/demodata.h"
@@ -162,6 +163,26 @@ private Q_SLOTS:
             execute(again.connection(), QStringLiteral("PRAGMA user_version=99"));
         }
         QVERIFY_THROWS_EXCEPTION(Error, Database{path});
+    }
+
+    // Each thread gets a connection of its own, also one that comes after a thread that ended
+    // (the system gives its identifier again); a thread's connections end with it.
+    void connectionsFollowTheirThreads() {
+        QTemporaryDir dir;
+        Database database(dir.filePath(QStringLiteral("t.db")));
+        const int before = int(QSqlDatabase::connectionNames().size());
+        for (int i = 0; i < 3; ++i) {
+            bool answered = false;
+            std::thread([&] {
+                try {
+                    answered =
+                        scalar(database.connection(), QStringLiteral("SELECT 1")).toInt() == 1;
+                } catch (const Error&) {
+                }
+            }).join();
+            QVERIFY(answered);
+        }
+        QCOMPARE(int(QSqlDatabase::connectionNames().size()), before);
     }
 
     void aFailedTransactionWritesNothing() {
