@@ -22,7 +22,11 @@ QString sayacBasligi(int count, const QString& label) {
 }
 
 QString sayacBasligi(double count, const QString& label) {
-    return QLocale().toString(count, 'g', 15) + QLatin1Char('=') + label;
+    // Without group separators, whatever the locale: BaslikAyir reads the count back, and
+    // "1.234" is no number to it.
+    QLocale plain = QLocale::c();
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    return plain.toString(count, 'g', 15) + QLatin1Char('=') + label;
 }
 
 }  // namespace zerda

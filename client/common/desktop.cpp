@@ -1,8 +1,9 @@
 #include "common/desktop.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
+#include <QKeyEvent>
 #include <QLineEdit>
-#include <QLocale>
 #include <QProcess>
 
 #include "common/guarded.h"
@@ -41,12 +42,37 @@ bool openWithDesktop(const QUrl& url) {
     return opener ? opener(url) : QDesktopServices::openUrl(url);
 }
 
+QString typedUpperCase(const QString& typed) {
+    // Unicode's own mapping, the same in every language: "i" and "ı" become "I".
+    return typed.toUpper();
+}
+
+namespace {
+
+// Hands the edit each typed key with its text in upper case; pasted text is not a key.
+class UpperCaseTyping : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        const QString upper = typedUpperCase(key->text());
+        if (upper == key->text())
+            return false;
+        QKeyEvent typed(QEvent::KeyPress, key->key(), key->modifiers(), upper, key->isAutoRepeat(),
+                        ushort(key->count()));
+        QCoreApplication::sendEvent(watched, &typed);
+        return true;
+    }
+};
+
+}  // namespace
+
 void upperCaseEntry(QLineEdit* edit) {
-    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString& text) {
-        const int at = edit->cursorPosition();
-        edit->setText(QLocale(QLocale::Turkish).toUpper(text));
-        edit->setCursorPosition(at);
-    });
+    edit->installEventFilter(new UpperCaseTyping(edit));
 }
 
 }  // namespace zerda

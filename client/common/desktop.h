@@ -18,7 +18,10 @@ using ProgramStarter = std::function<bool(const QString& program, const QStringL
 void setProgramStarter(ProgramStarter starter);
 bool startDetachedProgram(const QString& program, const QStringList& arguments);
 
-// An entry that shows and takes what is typed in upper case (Turkish rules: i becomes İ).
+// An entry that turns typed letters into upper case as the platform's upper-case edit boxes do:
+// by Unicode's mapping, the same in every language, so "i" and "ı" both become "I" (never "İ").
+// Pasted text stays as it is.
 void upperCaseEntry(QLineEdit* edit);
+QString typedUpperCase(const QString& typed);
 
 }  // namespace zerda

@@ -1,6 +1,7 @@
 #include <sys/stat.h>
 #include <QAction>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -212,10 +213,17 @@ private Q_SLOTS:
         QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("adi")), Qt::Key_Return);
         QCOMPARE(MessageBox::lastMessage()->text,
                  QStringLiteral("Lütfen kullanıcı adını giriniz !"));
+        // Typed letters in upper case as the platform's edit boxes make them: "i" is "I".
         QTest::keyClicks(dialog.findChild<QLineEdit*>(QStringLiteral("adi")),
-                         QStringLiteral("demo"));
+                         QStringLiteral("satici"));
         QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("adi"))->text(),
-                 QStringLiteral("DEMO"));
+                 QStringLiteral("SATICI"));
+        QApplication::clipboard()->setText(QStringLiteral("şifre i"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("sifre"))->paste();
+        QCOMPARE(dialog.findChild<QLineEdit*>(QStringLiteral("sifre"))->text(),
+                 QStringLiteral("şifre i"));
+        dialog.findChild<QLineEdit*>(QStringLiteral("sifre"))->clear();
+        dialog.findChild<QLineEdit*>(QStringLiteral("adi"))->setText(QStringLiteral("DEMO"));
         QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("adi")), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(),
                  dialog.findChild<QLineEdit*>(QStringLiteral("sifre")));

@@ -108,6 +108,9 @@ private Q_SLOTS:
                             Qt::NoModifier);
         QTest::keyClicks(search, QStringLiteral("c"));
         QCOMPARE(search->text(), QStringLiteral("DEMO TIC"));
+        search->clear();
+        QTest::keyClicks(search, QStringLiteral("demo tic"));
+        QCOMPARE(search->text(), QStringLiteral("DEMO TIC"));
         QTest::keyClick(search, Qt::Key_Return);
         QCOMPARE(w->CARILER.RecordCount(), 1);
         QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isVisible());

@@ -71,6 +71,8 @@ private Q_SLOTS:
                                                       << "II";
         QTest::newRow("a code") << "zr-10"
                                 << "ZR-10";
+        QTest::newRow("i as the platform upper-cases it") << "filtre"
+                                                          << "FILTRE";
     }
     void keyFilter() {
         QFETCH(QString, typed);
@@ -86,9 +88,9 @@ private Q_SLOTS:
 
     void pastedTextIsNotRewritten() {
         Window win(m_session);
-        QApplication::clipboard()->setText(QStringLiteral("şö"));
+        QApplication::clipboard()->setText(QStringLiteral("şö filtre"));
         win.araedit->paste();
-        QCOMPARE(win.araedit->text(), QStringLiteral("ŞÖ"));
+        QCOMPARE(win.araedit->text(), QStringLiteral("şö filtre"));
     }
 
     void searchFillsTheGrid() {
