@@ -24,18 +24,19 @@ TNumberBox::TNumberBox(const QString& objectName, QWidget* parent) : QLineEdit(p
     setAlignment(Qt::AlignRight);
     setReadOnly(true);
     setValue(0);
-}
-
-double TNumberBox::value() const {
-    const QLocale locale;
-    bool ok = false;
-    QString t = text().trimmed();
-    t.remove(locale.groupSeparator());
-    const double v = locale.toDouble(t, &ok);
-    return ok ? v : 0;
+    // What the user types is the value, read in the display's own format.
+    connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
+        const QLocale locale;
+        QString t = typed.trimmed();
+        t.remove(locale.groupSeparator());
+        bool ok = false;
+        const double v = locale.toDouble(t, &ok);
+        m_value = ok ? v : 0;
+    });
 }
 
 void TNumberBox::setValue(double value) {
+    m_value = value;
     setText(formatFloat(kParaBicimi, value, QLocale()));
 }
 

@@ -18,8 +18,12 @@ class TNumberBox : public QLineEdit {
     Q_OBJECT
 public:
     explicit TNumberBox(const QString& objectName, QWidget* parent = nullptr);
-    double value() const;
+    // The value as it was given or typed; the box shows it with two decimals, for display only.
+    double value() const { return m_value; }
     void setValue(double value);
+
+private:
+    double m_value = 0;
 };
 
 // What the discount step gives: the discount, the net amount and the net unit price.

@@ -139,6 +139,11 @@ private Q_SLOTS:
         QTest::newRow("no price") << 0.0 << 2 << tenFive << "0,00"
                                   << "0,00"
                                   << "0,00" << true;
+        // Worked out from the rate as given, not from its two-decimal display.
+        QTest::newRow("a rate with three decimals")
+            << 12.5 << 4 << QList<double>{33.333, 0, 0, 0} << "16,67"
+            << "10,00"
+            << "40,00" << true;
     }
     void pricing() {
         QFETCH(double, price);
@@ -156,6 +161,8 @@ private Q_SLOTS:
                 ->setValue(rates[i]);
         dialog.adet()->setValue(quantity);
         dialog.show();
+        QCOMPARE(dialog.box("birimfiyat")->value(), price);
+        QCOMPARE(dialog.box("edindirim1")->value(), rates[0]);
         QCOMPARE(dialog.box("indtutar")->text(), discount);
         QCOMPARE(dialog.box("kdvdahiltutar")->text(), withVat);
         QCOMPARE(dialog.box("geneltutar")->text(), amount);
