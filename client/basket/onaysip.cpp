@@ -3,7 +3,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "common/controls.h"
 
@@ -39,6 +41,8 @@ TONAYSIP::TONAYSIP(const QString& summary, const QString& warning, QWidget* owne
 
     m_summary = plainLabel(this, "Label2", summary);
     m_summary->setFont(fixedPitch(16));
+    // A long note wraps instead of widening the window past the screen.
+    m_summary->setWordWrap(true);
     layout->addWidget(m_summary);
 
     m_warning = plainLabel(this, "Label3", warning);
@@ -69,11 +73,24 @@ TONAYSIP::TONAYSIP(const QString& summary, const QString& warning, QWidget* owne
 }
 
 void TONAYSIP::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (QWidget* owner = parentWidget()) {
-        const QRect area = owner->window()->frameGeometry();
-        move(area.center() - rect().center());
+    QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
+    const QScreen* screen = owner && owner->screen() ? owner->screen() : this->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isValid()) {
+        // Within the screen, with room for the frame; the summary wraps to fit.
+        setMaximumSize(area.width() - 40, area.height() - 60);
+        adjustSize();
     }
+    QDialog::showEvent(event);
+    QRect placed = rect();
+    placed.moveCenter(owner ? owner->frameGeometry().center() : area.center());
+    if (area.isValid()) {
+        placed.moveLeft(std::clamp(placed.left(), area.left() + 10,
+                                   std::max(area.left() + 10, area.right() - placed.width() - 10)));
+        placed.moveTop(std::clamp(placed.top(), area.top() + 30,
+                                  std::max(area.top() + 30, area.bottom() - placed.height() - 10)));
+    }
+    move(placed.topLeft());
 }
 
 }  // namespace zerda

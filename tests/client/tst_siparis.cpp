@@ -160,6 +160,32 @@ private Q_SLOTS:
         basketOfTwo();
     }
 
+    // A note of a few lines wraps: the confirmation stays within the screen, over its owner.
+    void confirmationStaysOnTheScreen() {
+        QWidget owner;
+        const QRect area = owner.screen()->availableGeometry();
+        owner.setGeometry(area);
+        owner.show();
+        QString note;
+        while (note.size() < 180)
+            note += QStringLiteral("Saat onda kapıdan teslim edilsin ");
+        TONAYSIP dialog(QStringLiteral("Kullanıcı: DEMO\r\nTutar    : 9.999.999,99\r\n"
+                                       "Açıklama : ") +
+                            note,
+                        QStringLiteral("Vadesi geçmiş borcunuz var."), &owner);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QVERIFY2(area.contains(dialog.frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4 in %5x%6")
+                                .arg(dialog.x())
+                                .arg(dialog.y())
+                                .arg(dialog.width())
+                                .arg(dialog.height())
+                                .arg(area.width())
+                                .arg(area.height())));
+        QVERIFY(dialog.Label2()->height() > 3 * dialog.Label2()->fontMetrics().height());
+    }
+
     void choicesAreLoadedWithTheTab() {
         Window win(m_session);
         win.showBasket();
