@@ -9,6 +9,7 @@ int main(int argc, char* argv[]) {
     zerda::Application app(argc, argv);
     zerda::Application::setApplicationDisplayName(QStringLiteral("Zerda Otomotiv B2B"));
     zerda::Application::installReporters();
+    zerda::Application::installTurkishTranslations();
     zerda::registerProgramFonts();
     zerda::applyVisualStyle(QStringLiteral("Sapphire Kamri"));
     zerda::TForm1 window;

@@ -1,7 +1,10 @@
 #include "common/application.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTranslator>
 
 #include "common/beklesin.h"
 #include "common/mesajgoster.h"
@@ -15,6 +18,17 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     bool handled = false;
     runReportingErrors([&] { handled = QApplication::notify(receiver, event); });
     return handled;
+}
+
+bool Application::installTurkishTranslations() {
+    auto* translator = new QTranslator(QCoreApplication::instance());
+    if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qt"),
+                          QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    return QCoreApplication::installTranslator(translator);
 }
 
 void Application::installReporters() {

@@ -15,6 +15,9 @@ public:
     // Shows reported errors in a message box and connection messages with the program's message
     // box, both on the user-interface thread.
     static void installReporters();
+    // Qt's own texts (the file dialog, the edit boxes' menu, the standard buttons) in Turkish,
+    // from the system's Qt translations; false when they are not installed.
+    static bool installTurkishTranslations();
 };
 
 }  // namespace zerda

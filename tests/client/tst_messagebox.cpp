@@ -1,8 +1,11 @@
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
+#include <memory>
 
 #include "common/application.h"
 #include "common/beklesin.h"
@@ -37,6 +40,28 @@ class TestMessageBox : public QObject {
     MesajTipi m_lastSound = MesajTipi::Bilgi;
 
 private Q_SLOTS:
+    // Qt's own texts come in Turkish: the edit boxes' menu and the file dialog.
+    void qtTextsAreTurkish() {
+        QVERIFY(Application::installTurkishTranslations());
+        QLineEdit edit;
+        edit.setText(QStringLiteral("metin"));
+        edit.selectAll();
+        const std::unique_ptr<QMenu> menu(edit.createStandardContextMenu());
+        QStringList captions;
+        for (QAction* a : menu->actions())
+            if (!a->isSeparator())
+                captions << a->text().section(QLatin1Char('\t'), 0, 0);
+        for (const char* english :
+             {"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"})
+            QVERIFY2(!captions.contains(QLatin1String(english)), qPrintable(captions.join(u'|')));
+        QCOMPARE(captions.size(), 7);
+        QCOMPARE(captions.first(), QStringLiteral("&Geri al"));
+        QVERIFY(QCoreApplication::translate("QFileDialog", "Look in:") !=
+                QLatin1String("Look in:"));
+        QVERIFY(QCoreApplication::translate("QFileDialog", "File &name:") !=
+                QLatin1String("File &name:"));
+    }
+
     void initTestCase() {
         MessageBox::setSoundPlayer([this](MesajTipi kind) {
             ++m_sounds;
