@@ -58,10 +58,7 @@ QAction* menuItem(QMenu* menu, const QString& name, const QString& caption) {
 
 TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_bagc(std::make_unique<Connection>()) {
     setObjectName(QStringLiteral("Form1"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    setFont(font);
+    setFont(programFont(13, true));
     resize(1350, 652);
 
     auto* central = new QWidget(this);

@@ -7,21 +7,12 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "common/resources.h"
 #include "common/controls.h"
 
 namespace zerda {
 
 namespace {
-
-// The summary's colons stand under one another only in a fixed-pitch font.
-QFont fixedPitch(int pixels) {
-    QFont font(QStringLiteral("Courier New"));
-    font.setStyleHint(QFont::Monospace);
-    font.setFixedPitch(true);
-    font.setPixelSize(pixels);
-    font.setBold(true);
-    return font;
-}
 
 // The summary and the warning hold the user's and the server's texts as they are.
 QLabel* plainLabel(QWidget* parent, const char* name, const QString& text) {
@@ -40,13 +31,14 @@ TONAYSIP::TONAYSIP(const QString& summary, const QString& warning, QWidget* owne
     auto* layout = new QVBoxLayout(this);
 
     m_summary = plainLabel(this, "Label2", summary);
-    m_summary->setFont(fixedPitch(16));
+    // The summary's colons stand under one another only in a fixed-pitch font.
+    m_summary->setFont(programFixedPitchFont(16, true));
     // A long note wraps instead of widening the window past the screen.
     m_summary->setWordWrap(true);
     layout->addWidget(m_summary);
 
     m_warning = plainLabel(this, "Label3", warning);
-    m_warning->setFont(fixedPitch(13));
+    m_warning->setFont(programFixedPitchFont(13, true));
     m_warning->setWordWrap(true);
     m_warning->setStyleSheet(QStringLiteral("color: red;"));
     layout->addWidget(m_warning);

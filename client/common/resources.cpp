@@ -236,9 +236,7 @@ QPixmap logo(const QSize& size) {
     const QRectF in = badge.adjusted(badge.width() * 0.28, badge.height() * 0.3,
                                      -badge.width() * 0.28, -badge.height() * 0.3);
     p.drawPolyline(QPolygonF({in.topLeft(), in.topRight(), in.bottomLeft(), in.bottomRight()}));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setBold(true);
-    font.setPixelSize(std::max(10, size.height() / 4));
+    QFont font = programFont(std::max(10, size.height() / 4), true);
     p.setFont(font);
     p.setPen(kNavy);
     // The name in two lines, as wide as the room beside the badge allows.
@@ -290,13 +288,29 @@ void TBusyIndicator::hideEvent(QHideEvent* event) {
     m_timer->stop();
 }
 
+QString programFontFamily() {
+    return QStringLiteral("DejaVu Sans");
+}
+
+QFont programFont(int pixels, bool bold) {
+    QFont font(programFontFamily());
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
+QFont programFixedPitchFont(int pixels, bool bold) {
+    QFont font(QStringLiteral("DejaVu Sans Mono"));
+    font.setStyleHint(QFont::Monospace);
+    font.setFixedPitch(true);
+    font.setPixelSize(pixels);
+    font.setBold(bold);
+    return font;
+}
+
 void registerProgramFonts() {
-    // Debian's Wine fonts carry a Tahoma outside the font folders fontconfig reads.
-    for (const QString& folder :
-         {QStringLiteral("/usr/share/wine/fonts"), QStringLiteral("/usr/lib/wine/fonts")})
-        for (const QString& file : {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")})
-            if (QFile::exists(QDir(folder).filePath(file)))
-                QFontDatabase::addApplicationFont(QDir(folder).filePath(file));
+    QApplication::setFont(programFont(13));
 }
 
 QStringList visualStyles() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QIcon>
+#include <QFont>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -42,7 +43,13 @@ private:
     int m_frame = 0;
 };
 
-// Makes the program's fonts known (Tahoma from the system's Wine fonts, where installed).
+// The program's one font family, with every Turkish letter and good hinting (DejaVu Sans, from
+// the system's fonts), and its fixed-pitch companion.
+QString programFontFamily();
+QFont programFont(int pixels, bool bold = false);
+QFont programFixedPitchFont(int pixels, bool bold = false);
+
+// Makes the program's font the application's, for every window and the style sheet.
 void registerProgramFonts();
 
 // Applies a visual style of the program by name; when there is none of that name, shows an error

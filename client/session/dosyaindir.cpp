@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "common/resources.h"
 #include "common/beklesin.h"
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
@@ -34,9 +35,7 @@ Tdosyaindir::Tdosyaindir(QWidget* owner, int _y)
     setFixedSize(543, 309);
     auto* layout = new QVBoxLayout(this);
     m_notice->setObjectName(QStringLiteral("sLabel1"));
-    QFont big(QStringLiteral("Tahoma"));
-    big.setPixelSize(27);
-    m_notice->setFont(big);
+    m_notice->setFont(programFont(27));
     m_notice->setStyleSheet(QStringLiteral("color: #434C58;"));  // colour value 5786691
     m_notice->setAlignment(Qt::AlignCenter);
     m_notice->setWordWrap(true);
@@ -51,10 +50,7 @@ Tdosyaindir::Tdosyaindir(QWidget* owner, int _y)
     panel->setFixedHeight(58);
     auto* bottom = new QVBoxLayout(panel);
     m_bilgi->setObjectName(QStringLiteral("bilgi"));
-    QFont small(QStringLiteral("Tahoma"));
-    small.setPixelSize(13);
-    small.setBold(true);
-    m_bilgi->setFont(small);
+    m_bilgi->setFont(programFont(13, true));
     m_progress->setObjectName(QStringLiteral("ProgressBar1"));
     bottom->addWidget(m_bilgi);
     bottom->addWidget(m_progress);

@@ -33,10 +33,7 @@ Tgirisform::Tgirisform(QWidget* owner)
     setObjectName(QStringLiteral("girisform"));
     setWindowTitle(QStringLiteral("Giriş"));
     setFixedSize(368, 550);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    setFont(font);
+    setFont(programFont(13, true));
 
     auto* background = new QLabel(this);
     background->setObjectName(QStringLiteral("Image1"));

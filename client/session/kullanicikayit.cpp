@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <optional>
 
+#include "common/resources.h"
 #include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/mesajgoster.h"
@@ -83,10 +84,7 @@ Tkullanicikayit::Tkullanicikayit(QWidget* owner, const Connection& _c, const TSo
     setObjectName(QStringLiteral("kullanicikayit"));
     setModal(true);
     resize(705, 514);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(13);
-    font.setBold(true);
-    setFont(font);
+    setFont(programFont(13, true));
     Bilgim.Kopyala(_b);
     buildFields();
     m_lblid->setText(QStringLiteral("Bilgisayar ID: ") + BilgisayarIdAl());

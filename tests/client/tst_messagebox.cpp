@@ -11,6 +11,7 @@
 #include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/mesajgoster.h"
+#include "common/resources.h"
 
 using namespace zerda;
 
@@ -40,6 +41,21 @@ class TestMessageBox : public QObject {
     MesajTipi m_lastSound = MesajTipi::Bilgi;
 
 private Q_SLOTS:
+    // One font for the whole program, with every Turkish letter: a capital İ as wide as an I,
+    // so "İkitelli" shows no gap.
+    void programFontCoversTurkish() {
+        registerProgramFonts();
+        QCOMPARE(QFontInfo(QApplication::font()).family(), programFontFamily());
+        for (const QFont& font :
+             {programFont(13), programFont(13, true), programFixedPitchFont(16)}) {
+            const QFontMetrics metrics(font);
+            for (const QChar letter : QStringLiteral("ÇĞİÖŞÜçğıöşü"))
+                QVERIFY2(metrics.inFont(letter), qPrintable(QString(letter)));
+            QCOMPARE(metrics.horizontalAdvance(u'İ'), metrics.horizontalAdvance(u'I'));
+        }
+        QCOMPARE(QFontInfo(programFixedPitchFont(16)).fixedPitch(), true);
+    }
+
     // Qt's own texts come in Turkish: the edit boxes' menu and the file dialog.
     void qtTextsAreTurkish() {
         QVERIFY(Application::installTurkishTranslations());
