@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -478,6 +479,9 @@ bool TForm1::GirisYap() {
 void TForm1::Baslat() {
     if (!GirisYap())
         return;
+    // Maximised; where nothing manages the windows, the screen's free area all the same.
+    if (const QScreen* screen = this->screen())
+        setGeometry(screen->availableGeometry());
     showMaximized();
     BaslangicGorevi();
 }
