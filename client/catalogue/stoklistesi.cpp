@@ -255,15 +255,19 @@ void StokListesi::StokKolonlariAyarla() {
     QList<int> weights;
     for (const GridColumn* c : visible)
         weights << c->tag;
-    const QList<int> widths = weightedColumnWidths(weights, m_parts.grid->width());
-    for (int i = 0; i < widths.size(); ++i)
-        v->setColumnWidth(int(v->gridColumns().indexOf(visible[i])), widths[i]);
+    QList<int> widths = weightedColumnWidths(weights, m_parts.grid->width());
     if (!wide) {
-        for (const char* oem : {"OEM1", "OEM2", "OEM3"})
-            if (GridColumn* c = v->column(prefix + QLatin1String(oem)); c->visible())
-                v->setColumnWidth(int(v->gridColumns().indexOf(c)), 80);
-        v->setColumnWidth(int(v->gridColumns().indexOf(priceCell)), 150);
+        for (int i = 0; i < widths.size(); ++i) {
+            const QString field = visible[i]->fieldName;
+            if (field == QLatin1String("OEM1") || field == QLatin1String("OEM2") ||
+                field == QLatin1String("OEM3"))
+                widths[i] = 80;
+            else if (visible[i] == priceCell)
+                widths[i] = 150;
+        }
+        priceCell->minimumWidth = priceCellWidth();
     }
+    v->setColumnWidthsFitting(widths, m_parts.grid->width());
     v->endUpdate();
 }
 
@@ -277,6 +281,28 @@ QString StokListesi::fiyatBilgisiMetni(double liste, double kampanya, double net
     text += QStringLiteral("NetFiyat: ") + money(net) + crlf;
     text += QStringLiteral("KDV li Fiyat: ") + money(kdvli) + crlf;
     return text;
+}
+
+int StokListesi::priceCellWidth() const {
+    const TcxGridView* v = view();
+    const QFontMetrics metrics(v->font());
+    auto column = [&](const char* field) {
+        return int(v->gridColumns().indexOf(v->column(v->objectName() + QLatin1String(field))));
+    };
+    const int list = column("LISTEFIYAT1"), campaign = column("KAMPFIYAT"),
+              net = column("NETFIYAT"), vat = column("KDVDAHIL");
+    const QAbstractItemModel* model = v->model();
+    int widest = 0;
+    for (int r = 0; r < std::min(model->rowCount(), 5000); ++r) {
+        auto number = [&](int c) {
+            return model->index(r, c).data(DataSetModel::RawValueRole).toDouble();
+        };
+        const QString text =
+            fiyatBilgisiMetni(number(list), number(campaign), number(net), number(vat));
+        for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+            widest = std::max(widest, metrics.horizontalAdvance(line));
+    }
+    return widest + 24;  // the drawing keeps 10 pixels on either side
 }
 
 void StokListesi::drawPriceCell(QPainter* painter, const QStyleOptionViewItem& option,

@@ -76,6 +76,8 @@ private:
     void araeditEnter();
     void searchDone(bool hata, std::shared_ptr<DataTable> rows);
     void cxGrid1Resize();
+    // The width the price cell needs for the widest line of the listed items.
+    int priceCellWidth() const;
     void drawPriceCell(QPainter* painter, const QStyleOptionViewItem& option,
                        const QModelIndex& index) const;
     TcxGridView* view() const;

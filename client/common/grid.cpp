@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
+#include <cmath>
 
 #include "common/controls.h"
 #include "common/utils.h"
@@ -146,8 +147,11 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
     const GridColumn* column = m_view->gridColumns().value(index.column());
     if (!column)
         return;
+    // Only text that may wrap does; a number wrapped at its separator is misread.
     if (column->wrap)
         option->features |= QStyleOptionViewItem::WrapText;
+    else
+        option->features &= ~QStyleOptionViewItem::WrapText;
     if (column->bold)
         option->font.setBold(true);
     if (column->pointSize > 0)
@@ -244,6 +248,12 @@ TcxGridView::TcxGridView(const QString& objectName, QWidget* parent)
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &TcxGridView::showHeaderMenu);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TcxGridView::showFilterMenu);
+    // Measured widths hold until the data change.
+    connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_contentWidths.clear(); });
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_contentWidths.clear(); });
+    connect(m_model, &QAbstractItemModel::dataChanged, this, [this] { m_contentWidths.clear(); });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this, [this] { m_contentWidths.clear(); });
+    connect(m_model, &QAbstractItemModel::rowsRemoved, this, [this] { m_contentWidths.clear(); });
     setStyleSheet(QStringLiteral(
         "QTableView { background: white; alternate-background-color: #EFEFEF;"
         " selection-background-color: #D2F0F9; selection-color: black; gridline-color: #D8D8D8; }"
@@ -357,10 +367,97 @@ void TcxGridView::sizeColumnsByWeight(int gridWidth, bool withScreenTest, int sc
     const QList<int> widths = weightedColumnWidths(weights, gridWidth);
     if (widths.isEmpty())
         return;
+    setColumnWidthsFitting(widths, gridWidth);
+}
+
+int TcxGridView::contentWidth(int column) const {
+    const auto kept = m_contentWidths.constFind(column);
+    if (kept != m_contentWidths.constEnd())
+        return kept.value();
+    const GridColumn* c = m_columns.value(column);
+    int widest = 0;
+    if (c && c->kind == GridColumn::Kind::Text && !c->wrap) {
+        QFont font = this->font();
+        if (c->bold)
+            font.setBold(true);
+        if (c->pointSize > 0)
+            font.setPointSize(c->pointSize);
+        const QFontMetrics metrics(font);
+        // The longest texts are the widest ones, digits being of one width; a few of them are
+        // measured. Very long lists are judged by their first rows.
+        const int rows = std::min(m_model->rowCount(), 20000);
+        QMultiMap<int, QString> longest;
+        for (int r = 0; r < rows; ++r) {
+            const QString text = m_model->index(r, column).data(Qt::DisplayRole).toString();
+            if (longest.size() < 8 || text.size() > longest.firstKey()) {
+                longest.insert(int(text.size()), text);
+                if (longest.size() > 8)
+                    longest.erase(longest.begin());
+            }
+        }
+        for (const QString& text : std::as_const(longest))
+            widest = std::max(widest, metrics.horizontalAdvance(text) + 14);
+    }
+    m_contentWidths.insert(column, widest);
+    return widest;
+}
+
+int TcxGridView::neededWidth(int column) const {
+    const GridColumn* c = m_columns.value(column);
+    if (!c)
+        return 0;
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setBold(true);
+    const int header = QFontMetrics(headerFont).horizontalAdvance(c->caption) + 14;
+    int need = std::max({header, c->minimumWidth, c->footerWidth});
+    switch (c->kind) {
+        case GridColumn::Kind::Text:
+            need = std::max(need, c->wrap ? 40 : contentWidth(column));
+            break;
+        case GridColumn::Kind::Icon:
+        case GridColumn::Kind::Check:
+            need = std::max(need, 32);
+            break;
+        case GridColumn::Kind::Custom:
+            break;
+    }
+    return need;
+}
+
+void TcxGridView::setColumnWidthsFitting(QList<int> widths, int gridWidth) {
+    const QList<GridColumn*> visible = visibleColumns();
+    QList<int> needs;
+    int total = 0;
+    for (int i = 0; i < visible.size() && i < widths.size(); ++i) {
+        needs << neededWidth(int(m_columns.indexOf(visible[i])));
+        widths[i] = std::max(widths[i], needs[i]);
+        total += widths[i];
+    }
+    // What the widened columns added comes out of the wrapping ones, in proportion to their room.
+    int excess = total - (gridWidth - 30);
+    int room = 0;
+    for (int i = 0; i < needs.size(); ++i)
+        if (visible[i]->wrap)
+            room += widths[i] - needs[i];
+    if (excess > 0 && room > 0) {
+        const int taken = std::min(excess, room);
+        for (int i = 0; i < needs.size(); ++i)
+            if (visible[i]->wrap)
+                widths[i] -= int(std::ceil(double(widths[i] - needs[i]) * taken / room));
+    }
     beginUpdate();
-    for (int i = 0; i < visible.size(); ++i)
-        setColumnWidth(int(m_columns.indexOf(visible[i])), widths[i]);
+    for (int i = 0; i < needs.size(); ++i)
+        setColumnWidth(int(m_columns.indexOf(visible[i])), std::max(widths[i], needs[i]));
     endUpdate();
+}
+
+void TcxGridView::ensureNeededWidths() {
+    for (GridColumn* c : visibleColumns()) {
+        const int section = int(m_columns.indexOf(c));
+        const int need = neededWidth(section);
+        if (columnWidth(section) < need)
+            setColumnWidth(section, need);
+    }
 }
 
 QMenu* TcxGridView::columnChooserMenu() {
@@ -486,8 +583,11 @@ void TcxGrid::refreshFooter() {
             label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         }
         label->setText(footerText(c));
+        c->footerWidth = label->fontMetrics().horizontalAdvance(label->text()) + 16;
     }
     m_footer->setVisible(any);
+    // A sum wider than its column widens it: footers show whole sums.
+    m_view->ensureNeededWidths();
     layoutFooter();
 }
 

@@ -49,6 +49,8 @@ public:
     bool bold = false;
     int pointSize = 0;  // 0: the grid's font
     CustomDraw customDraw;
+    int minimumWidth = 0;  // what a custom column's drawing needs
+    int footerWidth = 0;   // what the footer's sum needs; kept by the grid
     Summary summary = Summary::None;
 
     bool visible() const { return m_visible; }
@@ -154,6 +156,15 @@ public:
     // Widths by weight (see weightedColumnWidths); withScreenTest fits to content on narrow
     // screens.
     void sizeColumnsByWeight(int gridWidth, bool withScreenTest, int screenWidth);
+    // The width a column needs: its header whole and, unless its text wraps, every value and its
+    // footer whole (numbers, dates and codes are never wrapped or cut).
+    int neededWidth(int column) const;
+    // Sets the visible columns' widths (in their visible order) to at least what each needs; what
+    // that adds is taken from the wrapping columns, down to what they need, and a horizontal
+    // scroll bar shows whatever still does not fit within the grid's width.
+    void setColumnWidthsFitting(QList<int> widths, int gridWidth);
+    // Widens the columns that have become too narrow for their content.
+    void ensureNeededWidths();
 
     // The header menu, as offered: the columns the user may show, with their visibility.
     QMenu* columnChooserMenu();
@@ -170,9 +181,12 @@ private:
     void showHeaderMenu(const QPoint& pos);
     void showFilterMenu(int section);
 
+    int contentWidth(int column) const;
+
     GridModel* m_model;
     GridFilter* m_filter;
     QList<GridColumn*> m_columns;
+    mutable QHash<int, int> m_contentWidths;  // by column, until the data change
     int m_updateDepth = 0;
 };
 

@@ -192,10 +192,75 @@ private Q_SLOTS:
         auto width_of = [&](const char* field) {
             return view->columnWidth(int(view->gridColumns().indexOf(win.column(field))));
         };
-        QCOMPARE(width_of("ADI"), 4 * unit);
-        QCOMPARE(width_of("OEM1"), wide ? 2 * unit : 80);
+        // Every column has what it needs; the others keep their share of the width, and the
+        // description, which wraps, gives way.
+        for (const GridColumn* c : view->visibleColumns()) {
+            const int section = int(view->gridColumns().indexOf(c));
+            QVERIFY2(view->columnWidth(section) >= view->neededWidth(section),
+                     qPrintable(c->fieldName));
+        }
+        QVERIFY(width_of("OEM1") <=
+                std::max(wide ? 2 * unit : 80,
+                         view->neededWidth(int(view->gridColumns().indexOf(win.column("OEM1"))))));
+        QVERIFY(width_of("ADI") <= 4 * unit);
         if (!wide)
-            QCOMPARE(width_of("FiyatBilgisi"), 150);
+            QVERIFY(width_of("FiyatBilgisi") >= 150);
+    }
+
+    // At the screen widths dealers have, no amount, date or code in the list is cut or wrapped,
+    // prices of millions included: a column gets what its content needs, the description gives
+    // way, and a scroll bar takes what still does not fit.
+    void moneyIsNeverCut_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1024") << 1024;
+    }
+    void moneyIsNeverCut() {
+        QFETCH(int, width);
+        QVERIFY(m_demo.db->execute(QStringLiteral(
+            "UPDATE stoklar SET listefiyat = 9999999.99, kampfiyat = 8888888.88 WHERE stokno "
+            "IN (SELECT stokno FROM stoklar WHERE adi LIKE '%FREN%' LIMIT 3)")));
+        Window win(m_session);
+        win.w.resize(width, 768);
+        win.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        QVERIFY(win.search(QStringLiteral("FREN")));
+        QVERIFY(win.w.stok.RecordCount() > 0);
+        win.list.StokKolonlariAyarla();
+        TcxGridView* view = win.grid->view();
+        const QFontMetrics metrics(view->font());
+        for (const GridColumn* c : view->visibleColumns()) {
+            const int section = int(view->gridColumns().indexOf(c));
+            if (c->kind != GridColumn::Kind::Text || c->wrap)
+                continue;
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                const QString text = view->model()->index(r, section).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) + 8 <= view->columnWidth(section),
+                         qPrintable(c->fieldName + QLatin1Char(' ') + text));
+            }
+        }
+        if (win.column("FiyatBilgisi")->visible()) {
+            const int section = int(view->gridColumns().indexOf(win.column("FiyatBilgisi")));
+            auto number = [&](int row, const char* field) {
+                return view->model()
+                    ->index(row, int(view->gridColumns().indexOf(win.column(field))))
+                    .data(DataSetModel::RawValueRole)
+                    .toDouble();
+            };
+            double largest = 0;
+            for (int r = 0; r < view->model()->rowCount(); ++r) {
+                largest = std::max(largest, number(r, "LISTEFIYAT1"));
+                const QString text =
+                    StokListesi::fiyatBilgisiMetni(number(r, "LISTEFIYAT1"), number(r, "KAMPFIYAT"),
+                                                   number(r, "NETFIYAT"), number(r, "KDVDAHIL"));
+                for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
+                    QVERIFY2(metrics.horizontalAdvance(line) + 20 <= view->columnWidth(section),
+                             qPrintable(line));
+            }
+            QVERIFY(largest >= 1000000);
+        }
+        QVERIFY(m_demo.db->execute(QStringLiteral(
+            "UPDATE stoklar SET listefiyat = 100, kampfiyat = 0 WHERE listefiyat > 1000000")));
     }
 
     void priceCellText() {
