@@ -28,7 +28,7 @@ const QList<KolonTanimi>& basketColumns() {
         {"BARKOD", "Barkod", 2, Gorunur | S},
         {"FINISHKOD", "FinishKod", 2, Gorunur | S},
         {"OEMNO", "OEMNo", 2, Gorunur | S},
-        {"STOKADI", "Stok Açıklama", 3, Gorunur | S},
+        {"STOKADI", "Stok Açıklama", 3, Gorunur | S | Kaydirilan},
         {"MIKTAR", "Miktar", 1, Gorunur | S},
         {"BIRIMFIYAT", "Birim Fiyat", 1, Gorunur | S},
         {"TUTAR", "Tutar", 1, Gorunur | S},
