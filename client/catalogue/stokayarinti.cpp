@@ -79,6 +79,16 @@ QWidget* Tstokayarinti::buildPictures() {
     m_image1->setMinimumSize(1, 1);
     stack->addWidget(m_image1);
     m_async->raise();
+    // Until a picture comes, and when none does, a quiet frame says so.
+    showNoPicture();
+    connect(m_async, &TAsyncResim::loaded, this, [this](bool shown) {
+        if (shown && m_image1->pixmap().isNull()) {
+            m_image1->clear();
+            m_image1->setStyleSheet(QString());
+        } else if (!shown && m_image1->pixmap().isNull()) {
+            showNoPicture();
+        }
+    });
     return area;
 }
 
@@ -149,11 +159,20 @@ QLabel* Tstokayarinti::label(const char* name) const {
     return findChild<QLabel*>(QLatin1String(name));
 }
 
+void Tstokayarinti::showNoPicture() {
+    m_image1->setText(QStringLiteral("Bu ürünün resmi yok"));
+    m_image1->setStyleSheet(
+        QStringLiteral("QLabel { color: #7B8794; font-size: 16px; border: 2px dashed #B8C4D0;"
+                       " border-radius: 8px; background: #F5F8FB; margin: 24px 120px; }"));
+}
+
 void Tstokayarinti::setImage1(const QImage& picture) {
     if (picture.isNull()) {
         m_image1->clear();
+        showNoPicture();
         return;
     }
+    m_image1->setStyleSheet(QString());
     const QSize area = m_image1->size().expandedTo(QSize(320, 240));
     m_image1->setPixmap(
         QPixmap::fromImage(picture.scaled(area, Qt::KeepAspectRatio, Qt::SmoothTransformation)));

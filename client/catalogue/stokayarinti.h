@@ -57,6 +57,8 @@ public:
     TAsyncResim* asyncResim() const { return m_async; }
     // Shows a picture in Image1, kept in proportion and centred.
     void setImage1(const QImage& picture);
+    // The frame shown where there is no picture.
+    void showNoPicture();
     // The opener lets a salesperson change the price and the rates, showing them or not.
     void setPricesEditable(bool editable, bool showRates);
 

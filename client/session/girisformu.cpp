@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 
 #include "common/beklesin.h"
 #include "common/desktop.h"
@@ -94,6 +95,15 @@ Tgirisform::Tgirisform(QWidget* owner)
     setTabOrder(m_adi, m_sifre);
     FormCreate();
     m_adi->setFocus();
+}
+
+void Tgirisform::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (const QScreen* screen = this->screen()) {
+        QRect placed = frameGeometry();
+        placed.moveCenter(screen->availableGeometry().center());
+        move(placed.topLeft());
+    }
 }
 
 Tgirisform::~Tgirisform() {

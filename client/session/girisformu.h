@@ -37,6 +37,8 @@ Q_SIGNALS:
     void attemptFinished();
 
 protected:
+    // Centred on the screen.
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void reject() override;
 

@@ -208,6 +208,9 @@ private Q_SLOTS:
         dialog.show();
         QApplication::setActiveWindow(&dialog);
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        // The login stands in the middle of the screen.
+        const QPoint middle = dialog.screen()->availableGeometry().center();
+        QVERIFY((dialog.frameGeometry().center() - middle).manhattanLength() <= 2);
         MessageBox::resetLog();
         MessageBox::setNextAnswer(kSonucTamam);
         QTest::keyClick(dialog.findChild<QLineEdit*>(QStringLiteral("adi")), Qt::Key_Return);

@@ -336,6 +336,15 @@ private Q_SLOTS:
         Tstokayarinti empty(nullptr, without);
         w.urunAcici()->ResimGetir(without, empty);
         QVERIFY(empty.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
+        // Without a picture a quiet frame says so, also once the address gave none.
+        QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("Image1"))->text(),
+                 QStringLiteral("Bu ürünün resmi yok"));
+        QSignalSpy none(empty.asyncResim(), &TAsyncResim::loaded);
+        empty.show();
+        QVERIFY(none.wait(10000));
+        QCOMPARE(none.first().at(0).toBool(), false);
+        QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("Image1"))->text(),
+                 QStringLiteral("Bu ürünün resmi yok"));
         QCOMPARE(MessageBox::shownCount(), 0);
     }
 
