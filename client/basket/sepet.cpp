@@ -107,10 +107,10 @@ void Sepet::buildColumns() {
     v->setDataSet(m_parts.sepet);
 }
 
-void Sepet::SepetGetir() {
+bool Sepet::SepetGetir() {
     std::unique_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     if (!BaglantiKur(*clone, 1))
-        return;
+        return false;
     DataTable lines = TServerMethods1Client(*clone).SepetVer2(m_parts.sbilgi->CARINO());
     clone->Close();
     ClientDataSet& sepet = *m_parts.sepet;
@@ -120,6 +120,7 @@ void Sepet::SepetGetir() {
     ToplamlariHesapla();
     if (m_parts.grid)
         m_parts.grid->refreshFooter();
+    return true;
 }
 
 void Sepet::ToplamlariHesapla() {
@@ -168,8 +169,9 @@ bool Sepet::SecimGuncelle(int sirano, int secim) {
 void Sepet::ssepetShow() {
     m_parts.lbluyarbakiye->clear();
     CariBakiyeUyariBak();
-    SepetGetir();
-    if (m_parts.teslimKargoGetir)
+    // A server that could not be reached for the lines is not tried again for the choices: one
+    // failed showing, one wait and one message.
+    if (SepetGetir() && m_parts.teslimKargoGetir)
         m_parts.teslimKargoGetir();
 }
 

@@ -46,7 +46,8 @@ public:
 
     // Loads the lines on a connection clone. When the connection can't be opened the message is
     // shown and the lines, caption and totals stay as they were.
-    void SepetGetir();
+    // Loads the basket; false when the server could not be reached (its message was shown).
+    bool SepetGetir();
     // The totals of the ticked lines, each sum rounded to cents as it grows.
     void ToplamlariHesapla();
     // Tells the server the line's tick; false when that failed.

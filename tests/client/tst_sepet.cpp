@@ -13,6 +13,7 @@
 #include "common/mesajgoster.h"
 #include "common/utils.h"
 #include "support/appserverprocess.h"
+#include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
@@ -96,6 +97,19 @@ private Q_SLOTS:
                             .arg(m_session.CARINO()))
                 .toDouble();
         QCOMPARE(win.total("aratoplaml"), formatFloat(kParaBicimi, gross, QLocale()));
+    }
+
+    // With the server out of reach, showing the basket waits once and says so once.
+    void anUnreachableServerIsReportedOnce() {
+        Window win(m_session);
+        win.w.bagc().setParam(QStringLiteral("Port"),
+                              QString::number(AppServerProcess::freePort()));
+        MessageCounter reported;
+        QElapsedTimer timer;
+        timer.start();
+        win.pages->setCurrentIndex(1);
+        QCOMPARE(reported.count.load(), 1);
+        QVERIFY(timer.elapsed() < 9000);
     }
 
     void tickColumnTogglesOtherColumnsOpenTheLine() {
