@@ -300,7 +300,7 @@ QWidget* TForm1::buildPages() {
     m_pages->setIconSize(QSize(32, 32));
     m_pages->setUsesScrollButtons(true);
     m_pages->tabBar()->setStyleSheet(
-        QStringLiteral("QTabBar::tab { width: 120px; height: 45px; }"));
+        QStringLiteral("QTabBar::tab { width: 120px; height: 50px; }"));
     m_pages->painter()->setLabelColour(Qt::white);
     QFont tabFont = font();
     tabFont.setPixelSize(13);

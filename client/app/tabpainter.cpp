@@ -2,6 +2,7 @@
 
 #include <QStyleOptionTab>
 #include <QStylePainter>
+#include <algorithm>
 
 #include "common/counters.h"
 
@@ -97,19 +98,53 @@ void TTabColorControlStyleHook::paintLabel(QPainter& painter, const QStyleOption
         painter.restore();
         return;
     }
-    const QRect label = area.adjusted(0, 5, 0, -5);
+    // The count has a strip of its own at the top, so that it never covers the label.
+    const QRect label = area.adjusted(0, 13, 0, -2);
+    // A word wider than the tab is drawn smaller rather than cut.
+    QFont labelFont = font();
+    for (const QString& word : parsed.baslik.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+        while (labelFont.pixelSize() > 10 &&
+               QFontMetrics(labelFont).horizontalAdvance(word) > label.width() - 2)
+            labelFont.setPixelSize(labelFont.pixelSize() - 1);
+    painter.setFont(labelFont);
     painter.drawText(label, Qt::AlignCenter | Qt::TextWordWrap, parsed.baslik);
     if (parsed.sayi > 0) {
+        QFont small = font();
+        small.setPixelSize(10);
+        small.setBold(true);
+        painter.setFont(small);
+        const QString count = QStringLiteral("(%1)").arg(parsed.sayi);
+        const QFontMetrics metrics(small);
+        QRect badge(0, 0, metrics.horizontalAdvance(count) + 8, metrics.height());
+        badge.moveTopRight(tab.rect.topRight() + QPoint(-3, 2));
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
+        painter.setBrush(QColor(0, 48, 95));  // darker than every tab's background
+        painter.drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
         painter.setPen(kSayacRengi);
-        painter.drawText(label.adjusted(2, -3, -2, 3), Qt::AlignRight | Qt::AlignTop,
-                         QStringLiteral("(%1)").arg(parsed.sayi));
+        painter.drawText(badge, Qt::AlignCenter, count);
     }
     painter.restore();
+}
+
+QSize TTabColorControlStyleHook::tabSizeHint(int index) const {
+    QSize size = QTabBar::tabSizeHint(index);
+    if (!vertical(shape()) && count() > 0 && parentWidget()) {
+        const int room = parentWidget()->width() / count() - 2;
+        size.setWidth(std::clamp(room, std::min(kLeastTabWidth, size.width()), size.width()));
+    }
+    return size;
 }
 
 TsPageControl::TsPageControl(QWidget* parent)
     : QTabWidget(parent), m_painter(new TTabColorControlStyleHook(this)) {
     setTabBar(m_painter);
+}
+
+void TsPageControl::resizeEvent(QResizeEvent* event) {
+    QTabWidget::resizeEvent(event);
+    // The tabs' widths follow this width: setting the icon size lays the tab bar out again.
+    m_painter->setIconSize(m_painter->iconSize());
 }
 
 }  // namespace zerda

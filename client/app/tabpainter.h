@@ -10,8 +10,9 @@ inline const QColor kSayacRengi(30, 180, 223);  // #1EB4DF
 
 // The tab painter: draws each tab's background the style's way, then its icon and the label of
 // the caption's counter form, centred and wrapped, with "(count)" right-aligned at the top in the
-// counter colour when the count is above 0. Tabs on the left or right side show the label turned
-// (counter-clockwise on the left, clockwise on the right) without a count.
+// counter colour, on a dark badge that reads on every tab state, when the count is above 0. Tabs on
+// the left or right side show the label turned (counter-clockwise on the left, clockwise on the
+// right) without a count.
 class TTabColorControlStyleHook : public QTabBar {
     Q_OBJECT
 public:
@@ -19,6 +20,11 @@ public:
 
     void setLabelColour(const QColor& colour);
     QColor labelColour() const;
+
+    // Horizontal tabs share the width of their page control, down to a readable least, so that
+    // every tab shows before scroll buttons are needed.
+    static constexpr int kLeastTabWidth = 96;
+    QSize tabSizeHint(int index) const override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -36,6 +42,9 @@ class TsPageControl : public QTabWidget {
 public:
     explicit TsPageControl(QWidget* parent = nullptr);
     TTabColorControlStyleHook* painter() const { return m_painter; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     TTabColorControlStyleHook* m_painter;

@@ -78,6 +78,26 @@ private Q_SLOTS:
         QLocale::setDefault(before);
     }
 
+    // Nine tabs of the main window on a 1024-pixel screen all show, none behind scroll buttons.
+    void everyTabShowsAt1024() {
+        TsPageControl tabs;
+        tabs.setStyleSheet(QStringLiteral("QTabBar::tab { width: 120px; height: 50px; }"));
+        for (const char* caption :
+             {"999=Stok Listesi", "6=Sepet", "Önceki Siparişler", "Cari Ekstre", "782=Yeni Stoklar",
+              "1221=Kampanyalı", "5=Duyurular", "32=Bakiyeler", "Sanal Pos"})
+            tabs.addTab(new QWidget, QString::fromUtf8(caption));
+        tabs.resize(1024, 300);
+        tabs.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tabs));
+        for (int i = 0; i < tabs.count(); ++i)
+            QVERIFY2(tabs.tabBar()->tabRect(i).right() < tabs.tabBar()->width(),
+                     qPrintable(tabs.tabText(i)));
+        QVERIFY(tabs.tabBar()->tabRect(0).width() >= TTabColorControlStyleHook::kLeastTabWidth);
+        // Wide enough, the tabs keep their designed width.
+        tabs.resize(1366, 300);
+        QTRY_COMPARE(tabs.tabBar()->tabRect(0).width(), 120);
+    }
+
     void countIsPaintedOnlyAboveZero() {
         QVERIFY(counterPixels(QStringLiteral("12=Sepet")) > 5);
         QCOMPARE(counterPixels(QStringLiteral("0=Sepet")), 0);
