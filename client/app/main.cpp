@@ -10,6 +10,7 @@ int main(int argc, char* argv[]) {
     zerda::Application::setApplicationDisplayName(QStringLiteral("Zerda Otomotiv B2B"));
     zerda::Application::installReporters();
     zerda::Application::installTurkishTranslations();
+    zerda::Application::useTurkishFormats();
     zerda::registerProgramFonts();
     zerda::applyVisualStyle(QStringLiteral("Sapphire Kamri"));
     zerda::TForm1 window;

@@ -31,6 +31,10 @@ bool Application::installTurkishTranslations() {
     return QCoreApplication::installTranslator(translator);
 }
 
+void Application::useTurkishFormats() {
+    QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
+}
+
 void Application::installReporters() {
     setErrorReporter([](const QString& message) {
         RunOnUiThread([&] {

@@ -18,6 +18,9 @@ public:
     // Qt's own texts (the file dialog, the edit boxes' menu, the standard buttons) in Turkish,
     // from the system's Qt translations; false when they are not installed.
     static bool installTurkishTranslations();
+    // Numbers and dates the Turkish way ("1.234,56", "24.11.2026") whatever the machine's locale,
+    // the same as in the server's texts and the documents.
+    static void useTurkishFormats();
 };
 
 }  // namespace zerda

@@ -9,9 +9,11 @@
 
 #include "common/application.h"
 #include "common/beklesin.h"
+#include "common/clientdataset.h"
 #include "common/controls.h"
 #include "common/mesajgoster.h"
 #include "common/resources.h"
+#include "common/utils.h"
 
 using namespace zerda;
 
@@ -41,6 +43,25 @@ class TestMessageBox : public QObject {
     MesajTipi m_lastSound = MesajTipi::Bilgi;
 
 private Q_SLOTS:
+    // Under any locale of the machine (the C locale of many machines, an English one), the
+    // program writes numbers and dates the Turkish way, as the server's texts do.
+    void formatsAreTurkishUnderEveryLocale_data() {
+        QTest::addColumn<QString>("machine");
+        QTest::newRow("C") << "C";
+        QTest::newRow("en_US") << "en_US";
+        QTest::newRow("tr_TR") << "tr_TR";
+    }
+    void formatsAreTurkishUnderEveryLocale() {
+        QFETCH(QString, machine);
+        QLocale::setDefault(QLocale(machine));
+        Application::useTurkishFormats();
+        QCOMPARE(formatFloat(kParaBicimi, 1594.52, QLocale()), QStringLiteral("1.594,52"));
+        QCOMPARE(formatFloat(kParaBicimi, 0, QLocale()), QStringLiteral("0,00"));
+        QCOMPARE(QLocale().toString(QDate(2026, 11, 24), QLocale::ShortFormat),
+                 QStringLiteral("24.11.2026"));
+        QLocale::setDefault(QLocale::c());
+    }
+
     // One font for the whole program, with every Turkish letter: a capital İ as wide as an I,
     // so "İkitelli" shows no gap.
     void programFontCoversTurkish() {
