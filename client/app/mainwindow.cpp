@@ -185,7 +185,10 @@ QWidget* TForm1::buildHeader() {
 
     auto* info = new QWidget(header);
     info->setObjectName(QStringLiteral("GridPanel1"));
-    info->setFixedWidth(442);
+    // At least its designed width, and as wide as the representative's line needs where there
+    // is room: the banner gives way first.
+    info->setMinimumWidth(442);
+    info->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     auto* grid = new QGridLayout(info);
     grid->setContentsMargins(0, 0, 0, 0);
     const QList<std::pair<QString, QString>> rows = {
@@ -202,7 +205,6 @@ QWidget* TForm1::buildHeader() {
     grid->setColumnStretch(0, 18);
     grid->setColumnStretch(1, 82);
     row->addWidget(info);
-    row->addStretch(1);
 
     auto* banner = namedLabel(header, QStringLiteral("RxGIFAnimator1"), QString());
     // 409 pixels where there is room; on narrower windows the banner gives way, so the window
