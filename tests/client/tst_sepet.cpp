@@ -9,6 +9,7 @@
 #include "basket/sepet.h"
 #include "catalogue/stokayarinti.h"
 #include "catalogue/urunacici.h"
+#include "common/datasetmodel.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/utils.h"
@@ -97,6 +98,51 @@ private Q_SLOTS:
                             .arg(m_session.CARINO()))
                 .toDouble();
         QCOMPARE(win.total("aratoplaml"), formatFloat(kParaBicimi, gross, QLocale()));
+    }
+
+    // At the screen widths dealers have, no amount, date or sum of the basket is cut or wrapped,
+    // amounts of millions included.
+    void amountsAndSumsAreNeverCut_data() {
+        QTest::addColumn<int>("width");
+        QTest::newRow("1366") << 1366;
+        QTest::newRow("1024") << 1024;
+    }
+    void amountsAndSumsAreNeverCut() {
+        QFETCH(int, width);
+        QVERIFY(m_demo.db->execute(
+            QStringLiteral("UPDATE sepet SET fiyat = 999999.99, miktar = 10 WHERE carino = %1")
+                .arg(m_session.CARINO())));
+        Window win(m_session);
+        win.w.resize(width, 768);
+        win.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        win.pages->setCurrentIndex(1);
+        QVERIFY(win.w.sepet.RecordCount() > 1);
+        QTest::qWait(50);
+        const QFontMetrics metrics(win.view->font());
+        double largest = 0;
+        for (const GridColumn* c : win.view->visibleColumns()) {
+            const int section = int(win.view->gridColumns().indexOf(c));
+            if (c->kind != GridColumn::Kind::Text || c->wrap)
+                continue;
+            for (int r = 0; r < win.view->model()->rowCount(); ++r) {
+                const QModelIndex cell = win.view->model()->index(r, section);
+                largest = std::max(largest, cell.data(DataSetModel::RawValueRole).toDouble());
+                const QString text = cell.data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) + 8 <= win.view->columnWidth(section),
+                         qPrintable(c->fieldName + QLatin1Char(' ') + text));
+            }
+        }
+        QVERIFY(largest >= 9999999.9);
+        for (QLabel* sum : win.w.findChildren<QLabel*>()) {
+            if (!sum->objectName().endsWith(QLatin1String("Toplam")) || !sum->isVisible())
+                continue;
+            QVERIFY2(sum->fontMetrics().horizontalAdvance(sum->text()) <= sum->width(),
+                     qPrintable(sum->objectName() + QLatin1Char(' ') + sum->text()));
+        }
+        QVERIFY(m_demo.db->execute(
+            QStringLiteral("UPDATE sepet SET fiyat = 100, miktar = 1 WHERE carino = %1")
+                .arg(m_session.CARINO())));
     }
 
     // With the server out of reach, showing the basket waits once and says so once.
