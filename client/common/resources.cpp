@@ -131,6 +131,48 @@ QIcon picture() {
     return QIcon(pixmap);
 }
 
+QIcon orderState(int code) {
+    if (code == 1)
+        return tab(8);  // the basket's own picture
+    static const QColor colours[] = {kNavy,
+                                     QColor(40, 140, 200),
+                                     QColor(46, 160, 90),
+                                     QColor(120, 90, 180),
+                                     QColor(230, 150, 30),
+                                     QColor(30, 150, 130),
+                                     QColor(70, 90, 110)};
+    const QColor fill = colours[std::clamp(code - 1, 0, 6)];
+    return disc(fill, [code](QPainter& p, int) {
+        switch (code) {
+            case 2:  // taken: into the tray
+                p.drawLine(QPointF(16, 8), QPointF(16, 19));
+                p.drawPolyline(QPolygonF({QPointF(11, 14), QPointF(16, 19), QPointF(21, 14)}));
+                p.drawLine(QPointF(9, 23), QPointF(23, 23));
+                break;
+            case 3:  // approved: a tick
+                tick(p, 32);
+                break;
+            case 4:  // seen: an eye
+                p.drawArc(QRectF(7, 10, 18, 14), 20 * 16, 140 * 16);
+                p.drawArc(QRectF(7, 8, 18, 14), 200 * 16, 140 * 16);
+                p.drawEllipse(QRectF(14, 13, 4, 4));
+                break;
+            case 5:  // partly prepared: a half-filled box
+                p.drawRect(QRectF(9, 10, 14, 12));
+                p.setBrush(Qt::white);
+                p.drawRect(QRectF(9, 16, 7, 6));
+                break;
+            case 6:  // prepared: a closed box
+                p.drawRect(QRectF(9, 10, 14, 12));
+                p.drawLine(QPointF(9, 14), QPointF(23, 14));
+                break;
+            default:  // shipped: an arrow on its way
+                arrow(p, 32);
+                break;
+        }
+    });
+}
+
 QIcon tab(int index) {
     // One shape per tab, white on the program's blue.
     QPixmap pixmap = canvas();

@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QIcon>
 #include <QFont>
+#include <QIcon>
 #include <QPixmap>
 #include <QString>
 #include <QWidget>
@@ -20,6 +20,9 @@ QIcon no();
 QIcon picture();
 // Tab icons by their index in the tab image list; the menu button's icon is menuButton().
 QIcon tab(int index);
+// The order states of the customer selection's buttons, one picture each: 1 in the basket,
+// 2 taken, 3 approved, 4 seen, 5 partly prepared, 6 prepared, 7 shipped.
+QIcon orderState(int code);
 QIcon menuButton();
 QIcon search();
 QIcon clear();

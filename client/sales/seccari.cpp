@@ -4,6 +4,7 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -50,6 +51,46 @@ struct StatusButton {
     const char* hint;
     int code;
 };
+
+// The header of an account column, as a person reads it.
+QString accountCaption(const QString& field) {
+    static const QHash<QString, QString> captions = {
+        {QStringLiteral("CARINO"), QStringLiteral("Cari No")},
+        {QStringLiteral("CARIKOD"), QStringLiteral("Cari Kod")},
+        {QStringLiteral("CARIADI"), QStringLiteral("Cari Adı")},
+        {QStringLiteral("SATICISI"), QStringLiteral("Satıcısı")},
+        {QStringLiteral("TLBAKIYE"), QStringLiteral("TL Bakiye")},
+        {QStringLiteral("DURUM"), QStringLiteral("Durum")},
+        {QStringLiteral("SEPET"), QStringLiteral("Sepet")},
+        {QStringLiteral("ALINDI"), QStringLiteral("Alındı")},
+        {QStringLiteral("ONAYLANDI"), QStringLiteral("Onaylandı")},
+        {QStringLiteral("GORULDU"), QStringLiteral("Görüldü")},
+        {QStringLiteral("HAZIRLANDI"), QStringLiteral("Hazırlandı")},
+        {QStringLiteral("PARCALIHAZIRLANDI"), QStringLiteral("Eksik Hazırlandı")},
+        {QStringLiteral("OZELKOD"), QStringLiteral("Özel Kod")},
+        {QStringLiteral("ANAGRUP"), QStringLiteral("Ana Grup")},
+        {QStringLiteral("ALTGRUP"), QStringLiteral("Alt Grup")},
+        {QStringLiteral("YETKILI"), QStringLiteral("Yetkili")},
+        {QStringLiteral("ADRES1"), QStringLiteral("Adres 1")},
+        {QStringLiteral("ADRES2"), QStringLiteral("Adres 2")},
+        {QStringLiteral("ILCE"), QStringLiteral("İlçe")},
+        {QStringLiteral("IL"), QStringLiteral("İl")},
+        {QStringLiteral("VERGIDAIRESI"), QStringLiteral("Vergi Dairesi")},
+        {QStringLiteral("VERGINO"), QStringLiteral("Vergi No")},
+        {QStringLiteral("TEL1"), QStringLiteral("Telefon 1")},
+        {QStringLiteral("TEL2"), QStringLiteral("Telefon 2")},
+        {QStringLiteral("FAX1"), QStringLiteral("Faks 1")},
+        {QStringLiteral("FAX2"), QStringLiteral("Faks 2")},
+        {QStringLiteral("GSM"), QStringLiteral("GSM")},
+        {QStringLiteral("EMAIL"), QStringLiteral("E-posta")},
+        {QStringLiteral("INDIRIM"), QStringLiteral("İndirim")},
+        {QStringLiteral("VADE"), QStringLiteral("Vade")},
+        {QStringLiteral("VADEKONTROLGUN"), QStringLiteral("Vade Kontrol Gün")},
+        {QStringLiteral("VADEKONTROLAY"), QStringLiteral("Vade Kontrol Ay")}};
+    if (field.startsWith(QLatin1String("KOD")) && field.size() == 4)
+        return QStringLiteral("Kod ") + field.back();
+    return captions.value(field, field);
+}
 
 const QList<StatusButton>& statusButtons() {
     static const QList<StatusButton> buttons = {
@@ -120,7 +161,7 @@ void Tseccari::buildStatusButtons(QWidget* strip) {
         auto* button = new QToolButton(strip);
         button->setObjectName(QLatin1String(b.name));
         button->setToolTip(QString::fromUtf8(b.hint));
-        button->setIcon(Icons::tab(b.code == 1 ? 8 : 3));
+        button->setIcon(Icons::orderState(b.code));
         button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->setMinimumWidth(64);
         const int code = b.code;
@@ -134,8 +175,8 @@ void Tseccari::buildGrid() {
     TcxGridView* view = m_grid->view();
     for (const auto& [name, shown] : accountColumns()) {
         const QString field = QLatin1String(name);
-        GridColumn* column =
-            view->addColumn(QStringLiteral("cxGrid1DBTableView1") + field, field, field, 1);
+        GridColumn* column = view->addColumn(QStringLiteral("cxGrid1DBTableView1") + field, field,
+                                             accountCaption(field), 1);
         column->setVisible(shown);
         if (field == QLatin1String("CARIKOD"))
             column->summary = GridColumn::Summary::Count;

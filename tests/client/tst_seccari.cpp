@@ -100,6 +100,23 @@ private Q_SLOTS:
         QVERIFY(!w->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isVisible());
     }
 
+    // The list's headers are words, not field names, and each status button has a picture of
+    // its own.
+    void headersAndButtonsReadable() {
+        auto w = opened();
+        auto* view = w->findChild<TcxGridView*>(QStringLiteral("cxGrid1DBTableView1"));
+        for (const GridColumn* c : view->visibleColumns())
+            QVERIFY2(c->caption != c->fieldName, qPrintable(c->fieldName));
+        QList<QImage> pictures;
+        for (const char* name : {"sepettus", "alinditus", "onaylanditus", "goruldutus",
+                                 "parcalihazirlandi", "hazirlanditus", "sevktus"}) {
+            const QImage picture =
+                w->findChild<QToolButton*>(QLatin1String(name))->icon().pixmap(32, 32).toImage();
+            QVERIFY2(!pictures.contains(picture), name);
+            pictures << picture;
+        }
+    }
+
     void searchShowsDetailsAndChoosing() {
         auto w = opened();
         auto* search = w->findChild<QLineEdit*>(QStringLiteral("NEdit1"));
