@@ -17,6 +17,7 @@
 #include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
+#include "support/gridcheck.h"
 #include "support/messageboxcloser.h"
 
 using namespace zerda;
@@ -102,11 +103,7 @@ private Q_SLOTS:
 
     // At the screen widths dealers have, no amount, date or sum of the basket is cut or wrapped,
     // amounts of millions included.
-    void amountsAndSumsAreNeverCut_data() {
-        QTest::addColumn<int>("width");
-        QTest::newRow("1366") << 1366;
-        QTest::newRow("1024") << 1024;
-    }
+    void amountsAndSumsAreNeverCut_data() { dealerScreenWidths(); }
     void amountsAndSumsAreNeverCut() {
         QFETCH(int, width);
         QVERIFY(m_demo.db->execute(
@@ -119,20 +116,9 @@ private Q_SLOTS:
         win.pages->setCurrentIndex(1);
         QVERIFY(win.w.sepet.RecordCount() > 1);
         QTest::qWait(50);
-        const QFontMetrics metrics(win.view->font());
         double largest = 0;
-        for (const GridColumn* c : win.view->visibleColumns()) {
-            const int section = int(win.view->gridColumns().indexOf(c));
-            if (c->kind != GridColumn::Kind::Text || c->wrap)
-                continue;
-            for (int r = 0; r < win.view->model()->rowCount(); ++r) {
-                const QModelIndex cell = win.view->model()->index(r, section);
-                largest = std::max(largest, cell.data(DataSetModel::RawValueRole).toDouble());
-                const QString text = cell.data().toString();
-                QVERIFY2(metrics.horizontalAdvance(text) + 8 <= win.view->columnWidth(section),
-                         qPrintable(c->fieldName + QLatin1Char(' ') + text));
-            }
-        }
+        const QString cut = firstCutCell(win.view, &largest);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         QVERIFY(largest >= 9999999.9);
         for (QLabel* sum : win.w.findChildren<QLabel*>()) {
             if (!sum->objectName().endsWith(QLatin1String("Toplam")) || !sum->isVisible())

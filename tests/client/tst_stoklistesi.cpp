@@ -17,6 +17,7 @@
 #include "support/appserverprocess.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
+#include "support/gridcheck.h"
 
 using namespace zerda;
 
@@ -210,11 +211,7 @@ private Q_SLOTS:
     // At the screen widths dealers have, no amount, date or code in the list is cut or wrapped,
     // prices of millions included: a column gets what its content needs, the description gives
     // way, and a scroll bar takes what still does not fit.
-    void moneyIsNeverCut_data() {
-        QTest::addColumn<int>("width");
-        QTest::newRow("1366") << 1366;
-        QTest::newRow("1024") << 1024;
-    }
+    void moneyIsNeverCut_data() { dealerScreenWidths(); }
     void moneyIsNeverCut() {
         QFETCH(int, width);
         QVERIFY(m_demo.db->execute(QStringLiteral(
@@ -228,17 +225,9 @@ private Q_SLOTS:
         QVERIFY(win.w.stok.RecordCount() > 0);
         win.list.StokKolonlariAyarla();
         TcxGridView* view = win.grid->view();
+        const QString cut = firstCutCell(view);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
         const QFontMetrics metrics(view->font());
-        for (const GridColumn* c : view->visibleColumns()) {
-            const int section = int(view->gridColumns().indexOf(c));
-            if (c->kind != GridColumn::Kind::Text || c->wrap)
-                continue;
-            for (int r = 0; r < view->model()->rowCount(); ++r) {
-                const QString text = view->model()->index(r, section).data().toString();
-                QVERIFY2(metrics.horizontalAdvance(text) + 8 <= view->columnWidth(section),
-                         qPrintable(c->fieldName + QLatin1Char(' ') + text));
-            }
-        }
         if (win.column("FiyatBilgisi")->visible()) {
             const int section = int(view->gridColumns().indexOf(win.column("FiyatBilgisi")));
             auto number = [&](int row, const char* field) {
