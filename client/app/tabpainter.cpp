@@ -99,7 +99,7 @@ void TTabColorControlStyleHook::paintLabel(QPainter& painter, const QStyleOption
         return;
     }
     // The count has a strip of its own at the top, so that it never covers the label.
-    const QRect label = area.adjusted(0, 13, 0, -2);
+    const QRect label = area.adjusted(1, 13, -4, -2);
     // A word wider than the tab is drawn smaller rather than cut.
     QFont labelFont = font();
     for (const QString& word : parsed.baslik.split(QLatin1Char(' '), Qt::SkipEmptyParts))
