@@ -1,5 +1,6 @@
 #include "common/application.h"
 
+#include <QHash>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
@@ -20,6 +21,27 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     return handled;
 }
 
+namespace {
+
+// The few texts of Qt that its Turkish translation lacks: the file dialog's kinds of entry.
+class MissingQtTexts : public QTranslator {
+public:
+    using QTranslator::QTranslator;
+    bool isEmpty() const override { return false; }
+    QString translate(const char* context, const char* source, const char*, int) const override {
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        static const QHash<QByteArray, QString> texts = {
+            {"Folder", QStringLiteral("Klasör")},     {"File Folder", QStringLiteral("Klasör")},
+            {"Shortcut", QStringLiteral("Kısayol")},  {"Alias", QStringLiteral("Kısayol")},
+            {"Drive", QStringLiteral("Sürücü")},      {"File", QStringLiteral("Dosya")},
+            {"%1 File", QStringLiteral("%1 Dosyası")}};
+        return texts.value(QByteArray(source));
+    }
+};
+
+}  // namespace
+
 bool Application::installTurkishTranslations() {
     auto* translator = new QTranslator(QCoreApplication::instance());
     if (!translator->load(QLocale(QLocale::Turkish, QLocale::Turkey), QStringLiteral("qt"),
@@ -28,7 +50,9 @@ bool Application::installTurkishTranslations() {
         delete translator;
         return false;
     }
-    return QCoreApplication::installTranslator(translator);
+    // Asked first: the latest translator installed is.
+    return QCoreApplication::installTranslator(translator) &&
+           QCoreApplication::installTranslator(new MissingQtTexts(QCoreApplication::instance()));
 }
 
 void Application::useTurkishFormats() {

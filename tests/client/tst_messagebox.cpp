@@ -97,6 +97,10 @@ private Q_SLOTS:
                 QLatin1String("Look in:"));
         QVERIFY(QCoreApplication::translate("QFileDialog", "File &name:") !=
                 QLatin1String("File &name:"));
+        // What Qt's own translation lacks: the kind of a folder in the file dialog.
+        QCOMPARE(QCoreApplication::translate("QAbstractFileIconProvider", "Folder",
+                                             "All other platforms"),
+                 QStringLiteral("Klasör"));
     }
 
     void initTestCase() {
