@@ -435,6 +435,63 @@ private Q_SLOTS:
         QCOMPARE(labels["geneltoplaml"]->text(), QStringLiteral("159,30"));
         QVERIFY(lines.Eof());
     }
+
+    // A salesperson's typed price and rate reach the basket as typed, not as their two-decimal
+    // display. Last, since the workstation goes to the salesperson and back.
+    void typedPriceAndRateAreSentAsTheyAre() {
+        QCOMPARE(m_demo.server->command({QStringLiteral("bind-workstation"),
+                                         QStringLiteral("WS-7A12"), QStringLiteral("SATICI")}),
+                 0);
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(m_demo.server->port()));
+        c.setCredentials(QStringLiteral("SATICI"), QStringLiteral("1234"));
+        c.Open();
+        auto session = TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-7A12"));
+        QVERIFY(session && session->SIFRE() == QLatin1String("1234"));
+        const int account =
+            m_demo.db
+                ->value(QStringLiteral("SELECT MIN(carino) FROM cariler WHERE saticino = (SELECT "
+                                       "saticino FROM kullanicilar WHERE adi = 'SATICI')"))
+                .toInt();
+        QVERIFY(account > 0);
+        session->setCARINO(account);
+        TForm1 w;
+        w.sbilgi().Kopyala(*session);
+        signIn(w.bagc(), *session);
+        auto sent = [&](int stokno) {
+            return m_demo.db
+                ->value(QStringLiteral("SELECT fiyat || '/' || ind1 FROM sepet WHERE carino = %1 "
+                                       "AND stokno = %2")
+                            .arg(account)
+                            .arg(stokno))
+                .toString();
+        };
+        QVERIFY(m_demo.db->execute(
+            QStringLiteral("DELETE FROM sepet WHERE carino = %1 AND stokno IN (7, 8)")
+                .arg(account)));
+        // As the list gave them, shown with two decimals and sent whole.
+        ClientDataSet list;
+        fillList(list, {{7, 0.1234, 20, 0, {12.345, 0, 0, 0}, QStringLiteral("12.345")},
+                        {8, 100, 20, 0, {10, 5, 0, 0}, QStringLiteral("10 + 5")}});
+        open(*w.urunAcici(), UrunAcici::Mod::Stok, list, 7,
+             [](Tstokayarinti& d) { return d.box("birimfiyat")->text() == QLatin1String("0,12"); });
+        QCOMPARE(sent(7), QStringLiteral("0.1234/12.345"));
+        // As typed.
+        open(*w.urunAcici(), UrunAcici::Mod::Stok, list, 8, [](Tstokayarinti& d) {
+            for (const auto& [name, typed] :
+                 {std::pair{"birimfiyat", "0,1234"}, {"edindirim1", "12,345"}}) {
+                TNumberBox* box = d.box(name);
+                box->selectAll();
+                QTest::keyClicks(box, QLatin1String(typed));
+            }
+            return true;
+        });
+        QCOMPARE(sent(8), QStringLiteral("0.1234/12.345"));
+        QCOMPARE(m_demo.server->command({QStringLiteral("bind-workstation"),
+                                         QStringLiteral("WS-7A12"), QStringLiteral("DEMO")}),
+                 0);
+    }
 };
 
 QTEST_MAIN(TestUrun)
