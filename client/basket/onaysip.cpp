@@ -5,10 +5,10 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QVBoxLayout>
-#include <algorithm>
 
-#include "common/resources.h"
 #include "common/controls.h"
+#include "common/desktop.h"
+#include "common/resources.h"
 
 namespace zerda {
 
@@ -67,22 +67,14 @@ TONAYSIP::TONAYSIP(const QString& summary, const QString& warning, QWidget* owne
 void TONAYSIP::showEvent(QShowEvent* event) {
     QWidget* owner = parentWidget() ? parentWidget()->window() : nullptr;
     const QScreen* screen = owner && owner->screen() ? owner->screen() : this->screen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    if (area.isValid()) {
+    if (screen) {
         // Within the screen, with room for the frame; the summary wraps to fit.
+        const QRect area = screen->availableGeometry();
         setMaximumSize(area.width() - 40, area.height() - 60);
         adjustSize();
     }
     QDialog::showEvent(event);
-    QRect placed = rect();
-    placed.moveCenter(owner ? owner->frameGeometry().center() : area.center());
-    if (area.isValid()) {
-        placed.moveLeft(std::clamp(placed.left(), area.left() + 10,
-                                   std::max(area.left() + 10, area.right() - placed.width() - 10)));
-        placed.moveTop(std::clamp(placed.top(), area.top() + 30,
-                                  std::max(area.top() + 30, area.bottom() - placed.height() - 10)));
-    }
-    move(placed.topLeft());
+    placeCentred(this, owner);
 }
 
 }  // namespace zerda

@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QProcess>
+#include <QScreen>
+#include <algorithm>
 
 #include "common/guarded.h"
 
@@ -73,6 +75,20 @@ protected:
 
 void upperCaseEntry(QLineEdit* edit) {
     edit->installEventFilter(new UpperCaseTyping(edit));
+}
+
+void placeCentred(QWidget* window, const QWidget* over) {
+    const QScreen* screen = over && over->screen() ? over->screen() : window->screen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    QRect placed = window->frameGeometry();
+    placed.moveCenter(over ? over->frameGeometry().center() : area.center());
+    if (area.isValid()) {
+        placed.moveLeft(std::clamp(placed.left(), area.left(),
+                                   std::max(area.left(), area.right() + 1 - placed.width())));
+        placed.moveTop(std::clamp(placed.top(), area.top(),
+                                  std::max(area.top(), area.bottom() + 1 - placed.height())));
+    }
+    window->move(placed.topLeft());
 }
 
 }  // namespace zerda

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLineEdit;
+class QWidget;
 
 namespace zerda {
 
@@ -23,5 +24,9 @@ bool startDetachedProgram(const QString& program, const QStringList& arguments);
 // Pasted text stays as it is.
 void upperCaseEntry(QLineEdit* edit);
 QString typedUpperCase(const QString& typed);
+
+// Moves a window so that it stands centred over `over` (or its screen's free area when there is
+// none) and wholly on that screen.
+void placeCentred(QWidget* window, const QWidget* over = nullptr);
 
 }  // namespace zerda

@@ -4,8 +4,9 @@
 #include <QApplication>
 #include <QMutex>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
+
+#include "common/desktop.h"
 
 namespace zerda {
 
@@ -171,12 +172,7 @@ int MesajGoster(const QString& text, MesajTipi kind, const QList<Dugme>& buttons
     std::unique_ptr<QMessageBox> box = mesajKutusuYap(owner, text, kind, buttons, defaultButton);
     // Centred over its owner, or over the screen when there is none.
     box->adjustSize();
-    const QRect area =
-        owner ? owner->frameGeometry()
-              : (QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
-                                               : QRect());
-    if (!area.isEmpty())
-        box->move(area.center() - box->rect().center());
+    placeCentred(box.get(), owner);
     if (s.sound)
         s.sound(kind);
     box->exec();

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFontDatabase>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 
 #include "common/beklesin.h"
 #include "common/desktop.h"
@@ -99,11 +98,7 @@ Tgirisform::Tgirisform(QWidget* owner)
 
 void Tgirisform::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
-    if (const QScreen* screen = this->screen()) {
-        QRect placed = frameGeometry();
-        placed.moveCenter(screen->availableGeometry().center());
-        move(placed.topLeft());
-    }
+    placeCentred(this);
 }
 
 Tgirisform::~Tgirisform() {

@@ -1,11 +1,10 @@
 #include "session/istekformu.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
+#include "common/desktop.h"
 #include "common/webview.h"
 
 namespace zerda {
@@ -13,8 +12,7 @@ namespace zerda {
 Tformistekyeni::Tformistekyeni(QWidget* owner) : QDialog(owner), m_sitem(new WebPanel(this)) {
     setObjectName(QStringLiteral("formistekyeni"));
     resize(900, 700);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    placeCentred(this);
     auto* layout = new QVBoxLayout(this);
     m_sitem->setObjectName(QStringLiteral("sitem"));
     layout->addWidget(m_sitem, 1);
