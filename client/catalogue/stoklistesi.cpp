@@ -51,11 +51,11 @@ const QList<KolonTanimi>& stockColumns() {
         {"MODEL", "Model", 2, Secilebilir | T},
         {"ANAGRUP", "Ana Grup", 2, Secilebilir | T},
         {"OZELKOD", "Özel Kod", 2, Secilebilir | T},
-        {"KALAN", "", 1, 0},
+        {"KALAN", "Kalan", 1, 0},
         {"PKOD", "", 1, 0},
-        {"KDV", "", 1, Secilebilir},
-        {"ALINANSIPARIS", "", 1, 0},
-        {"VERILENSIPARIS", "", 1, 0},
+        {"KDV", "KDV %", 1, Secilebilir},
+        {"ALINANSIPARIS", "Alınan Sip.", 1, 0},
+        {"VERILENSIPARIS", "Verilen Sip.", 1, 0},
         {"LISTEFIYAT1", "Liste Fiyatı", 2, Secilebilir},
         {"KAMPFIYAT", "Kampanyalı Fiyat", 2, Secilebilir},
         {"FIYAT", "Liste Fiyatı", 2, Secilebilir},
@@ -218,6 +218,8 @@ void StokListesi::searchDone(bool hata, std::shared_ptr<DataTable> rows) {
         m_parts.setCaption(kBaslik);
     }
     m_parts.grid->refreshFooter();
+    // The price cell's width follows the prices now shown.
+    StokKolonlariAyarla();
     Q_EMIT searchFinished(hata);
 }
 

@@ -223,7 +223,6 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&win.w));
         QVERIFY(win.search(QStringLiteral("FREN")));
         QVERIFY(win.w.stok.RecordCount() > 0);
-        win.list.StokKolonlariAyarla();
         TcxGridView* view = win.grid->view();
         const QString cut = firstCutCell(view);
         QVERIFY2(cut.isEmpty(), qPrintable(cut));
