@@ -34,7 +34,7 @@ const QList<KolonTanimi>& basketColumns() {
         {"TUTAR", "Tutar", 1, Gorunur | S},
         {"INDIRIMYAZI", "İndirim Oran", 2, Gorunur | S | Ortali},
         {"NETBIRIMFIYAT", "Net Fiyat", 1, Gorunur | S},
-        {"KDV", "", 1, Gorunur | S},
+        {"KDV", "KDV %", 1, Gorunur | S},
         {"VERGITUTARI", "Vergi Tutarı", 1, Gorunur | S},
         {"NETTUTAR", "Net Tutar", 1, Gorunur | S},
         {"VEREN", "Veren", 1, Gorunur | S},

@@ -180,6 +180,11 @@ private Q_SLOTS:
         if (salespersonColumns)
             QCOMPARE(w.findChild<GridColumn*>(QStringLiteral("cxGridDBTableView1KALAN"))->caption,
                      QStringLiteral("Kalan"));
+        // Every column shown says in its header what it holds.
+        for (const TcxGridView* view : w.findChildren<TcxGridView*>())
+            for (const GridColumn* c : view->gridColumns())
+                if (c->visible())
+                    QVERIFY2(!c->caption.trimmed().isEmpty(), qPrintable(c->objectName()));
     }
 
     void closingAsksFirst() {
