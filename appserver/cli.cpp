@@ -17,6 +17,7 @@
 #include "appserver/demodata.h"
 #include "appserver/httpserver.h"
 #include "appserver/methods.h"
+#include "appserver/orders.h"
 #include "appserver/passwords.h"
 #include "appserver/pricing.h"
 #include "appserver/signing.h"
@@ -43,6 +44,8 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA users\n"
     "  zerda-appserver --db DOSYA outbox\n"
     "  zerda-appserver --db DOSYA orders [--last N]\n"
+    "  zerda-appserver --db DOSYA deliver SIPARIS [SATIR MIKTAR]\n"
+    "  zerda-appserver --db DOSYA balance-changes [--last N]\n"
     "  zerda-appserver --db DOSYA set-version KULLANICI SURUM\n"
     "  zerda-appserver --db DOSYA set-installer DOSYA_YOLU [--sign ANAHTAR_DOSYASI]\n"
     "  zerda-appserver keygen ANAHTAR_DOSYASI\n"
@@ -327,6 +330,93 @@ int listOrders(const CommandLine& line) {
     return 0;
 }
 
+// Delivers an order, all that is open of it or a quantity of one line, as the warehouse would.
+int deliverOrder(const CommandLine& line) {
+    if (line.positional.size() != 1 && line.positional.size() != 3)
+        throw UsageError(
+            QStringLiteral("deliver komutu bir sipariş numarası, isterseniz bir satır "
+                           "numarası ve miktar ister"));
+    auto whole = [](const QString& text, const QString& what) {
+        bool ok = false;
+        const int v = text.toInt(&ok);
+        if (!ok || v <= 0)
+            throw UsageError(QStringLiteral("%1 pozitif bir tam sayı olmalı").arg(what));
+        return v;
+    };
+    const int order = whole(line.positional.at(0), QStringLiteral("Sipariş numarası"));
+    int orderLine = 0;
+    double quantity = 0;
+    if (line.positional.size() == 3) {
+        orderLine = whole(line.positional.at(1), QStringLiteral("Satır numarası"));
+        bool ok = false;
+        quantity = QLocale::c().toDouble(line.positional.at(2), &ok);
+        if (!ok)
+            throw UsageError(QStringLiteral("Miktar bir sayı olmalı"));
+    }
+    Database database(line.database);
+    database.transaction(
+        [&](QSqlDatabase& db) { deliver(db, order, orderLine, quantity, QStringLiteral("depo")); });
+    QSqlDatabase db = database.connection();
+    out() << QStringLiteral("%1 numaralı sipariş: %2\n")
+                 .arg(order)
+                 .arg(scalar(db,
+                             QStringLiteral("SELECT CASE durum WHEN 4 THEN 'parçalı hazırlandı' "
+                                            "ELSE 'sevk edildi' END FROM siparisler "
+                                            "WHERE siparisno = ?"),
+                             {order})
+                          .toString());
+    Query lines(db, QStringLiteral("SELECT l.id, s.barkod, l.miktar, l.teslim_edilen, "
+                                   "l.kapatilan FROM siparis_satirlari l JOIN stoklar s "
+                                   "ON s.stokno = l.stokno WHERE l.siparisno = ? ORDER BY l.id"));
+    lines.bind(order).exec();
+    const QLocale turkish(QLocale::Turkish);
+    while (lines.next()) {
+        const double open = std::max(
+            0.0, lines.value(2).toDouble() - lines.value(3).toDouble() - lines.value(4).toDouble());
+        out() << QStringLiteral("  satır %1 %2: sipariş %3, teslim %4, açık %5\n")
+                     .arg(lines.value(0).toInt())
+                     .arg(printable(lines.value(1).toString()),
+                          turkish.toString(lines.value(2).toDouble()),
+                          turkish.toString(lines.value(3).toDouble()), turkish.toString(open));
+    }
+    return 0;
+}
+
+// The latest changes of order balances: deliveries, closings, new balances and prices.
+int listBalanceChanges(const CommandLine& line) {
+    expectPositional(line, 0);
+    const int last = line.number(QStringLiteral("--last"), 20, 1, 1000000);
+    Database database(line.database);
+    Query q(database.connection(),
+            QStringLiteral("SELECT d.id, d.zaman, d.kullanici, d.islem, d.satir_id, "
+                           "l.siparisno, d.eski_kalan, d.yeni_kalan, d.eski_fiyat, d.yeni_fiyat, "
+                           "d.eski_ind1, d.yeni_ind1 FROM bakiye_degisiklikleri d "
+                           "JOIN siparis_satirlari l ON l.id = d.satir_id "
+                           "ORDER BY d.id DESC LIMIT ?"));
+    q.bind(last).exec();
+    const QLocale turkish(QLocale::Turkish);
+    auto from = [&](int column) {
+        return QStringLiteral("%1 → %2").arg(turkish.toString(q.value(column).toDouble()),
+                                             turkish.toString(q.value(column + 1).toDouble()));
+    };
+    int n = 0;
+    while (q.next()) {
+        ++n;
+        out() << QStringLiteral(
+                     "#%1 %2 %3 %4 sipariş %5 satır %6: bakiye %7, fiyat %8, "
+                     "indirim %9\n")
+                     .arg(q.value(0).toInt())
+                     .arg(printable(q.value(1).toString()), printable(q.value(2).toString()),
+                          printable(q.value(3).toString()))
+                     .arg(q.value(5).toInt())
+                     .arg(q.value(4).toInt())
+                     .arg(from(6), from(8), from(10));
+    }
+    if (n == 0)
+        out() << QStringLiteral("Bakiye değişikliği yok\n");
+    return 0;
+}
+
 int setVersion(const CommandLine& line) {
     expectPositional(line, 2);
     const QString user = line.positional.at(0).trimmed().toUpper();
@@ -509,6 +599,10 @@ int runCommandLine(const QStringList& arguments) {
             return listOutbox(line);
         if (line.command == QLatin1String("orders"))
             return listOrders(line);
+        if (line.command == QLatin1String("deliver"))
+            return deliverOrder(line);
+        if (line.command == QLatin1String("balance-changes"))
+            return listBalanceChanges(line);
         if (line.command == QLatin1String("serve"))
             return serve(line);
         if (line.command == QLatin1String("set-version"))

@@ -629,12 +629,15 @@ OrdersResult insertOrdersAndMovements(QSqlDatabase& db, Random& r, int accounts,
             .exec();
         ++result.movements;
         double debt = openingBalance;
-        const int orders = carino <= 2 ? 14 : r.between(0, 10);
+        // Every dealer's latest six orders are one in each state, received to shipped, over the
+        // last weeks; the older ones are shipped, a few lines of them only partly delivered.
+        static const int latestStates[] = {0, 1, 2, 4, 3, 5};
+        const int orders = carino <= 2 ? 14 : r.between(6, 12);
         for (int o = 0; o < orders; ++o) {
-            const QDate date = kToday.addDays(-r.between(1, 360));
-            // Older orders are mostly delivered; the latest may still be open.
-            const int age = int(date.daysTo(kToday));
-            const int status = age > 30 ? 5 : r.between(0, 5);
+            const bool latest = o < 6;
+            const QDate date =
+                kToday.addDays(latest ? -(o * 3 + r.between(0, 2)) : -r.between(20, 360));
+            const int status = latest ? latestStates[o] : 5;
             const int cargoType = r.between(1, 4);
             ++siparisno;
             order.bind(siparisno)

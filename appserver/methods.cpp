@@ -83,6 +83,7 @@ MethodTable::MethodTable() {
     addSalesMethods(*this);
     addCatalogueMethods(*this);
     addBasketMethods(*this);
+    addOrderMethods(*this);
     addMethodsNotOfferedYet(*this);
     for (const MethodInfo& m : serverMethods())
         if (!m_entries.contains(QLatin1String(m.name)))

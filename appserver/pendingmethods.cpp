@@ -6,15 +6,6 @@ namespace zerda::appserver {
 
 void addMethodsNotOfferedYet(MethodTable& table) {
     // Orders and account
-    table.notOffered("OncekiSiparisler", Rule::anyUser().account(0));
-    table.notOffered("SiparisAyrintisi2", Rule::anyUser().account(0).object(ObjectKind::Order, 1));
-    table.notOffered("SiparisAytintisiDip", Rule::anyUser().object(ObjectKind::Order, 1));
-    table.notOffered("TumSiparislerVer", Rule::anyUser().account(0));
-    table.notOffered("BakiyelerVer2", Rule::anyUser().account(0));
-    table.notOffered("BakiyeDuzenle", Rule::anyUser().session(0).object(ObjectKind::OrderLine, 2));
-    table.notOffered("BakiyeDegistir", Rule::anyUser().session(0).object(ObjectKind::OrderLine, 2));
-    table.notOffered("BakiyeFiyatDegistir",
-                     Rule::type2().session(0).object(ObjectKind::OrderLine, 2));
     table.notOffered("CariEkstreVer", Rule::anyUser().account(0));
     table.notOffered("FaturaGetir", Rule::anyUser().account(0).object(ObjectKind::Invoice, 1));
     table.notOffered("FaturaAltGetir", Rule::anyUser().object(ObjectKind::Invoice, 0));

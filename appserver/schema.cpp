@@ -243,6 +243,19 @@ static void version5(QSqlDatabase& db) {
         tahsilat_idno INTEGER NOT NULL REFERENCES tahsilatlar(idno)))"));
 }
 
+// Version 6: what is closed of an order line's balance and its first price before a change, the
+// record of every balance change, and an index for an item's order movements.
+static const QStringList kVersion6 = {
+    QStringLiteral("ALTER TABLE siparis_satirlari ADD COLUMN kapatilan REAL NOT NULL DEFAULT 0"),
+    QStringLiteral("ALTER TABLE siparis_satirlari ADD COLUMN ilk_fiyat REAL"),
+    QStringLiteral(R"(CREATE TABLE bakiye_degisiklikleri (
+        id INTEGER PRIMARY KEY, zaman TEXT NOT NULL, kullanici TEXT NOT NULL,
+        satir_id INTEGER NOT NULL REFERENCES siparis_satirlari(id), islem TEXT NOT NULL,
+        eski_kalan REAL NOT NULL, yeni_kalan REAL NOT NULL, eski_fiyat REAL NOT NULL,
+        yeni_fiyat REAL NOT NULL, eski_ind1 REAL NOT NULL, yeni_ind1 REAL NOT NULL))"),
+    QStringLiteral("CREATE INDEX siparis_satirlari_stok ON siparis_satirlari(stokno)"),
+};
+
 static SchemaStep statements(const QStringList& sql) {
     return [sql](QSqlDatabase& db) {
         for (const QString& statement : sql)
@@ -251,9 +264,12 @@ static SchemaStep statements(const QStringList& sql) {
 }
 
 const QList<SchemaStep>& schemaSteps() {
-    static const QList<SchemaStep> steps = {statements(kVersion1), statements(kVersion2),
-                                            statements(version3()), statements(kVersion4),
-                                            version5};
+    static const QList<SchemaStep> steps = {statements(kVersion1),
+                                            statements(kVersion2),
+                                            statements(version3()),
+                                            statements(kVersion4),
+                                            version5,
+                                            statements(kVersion6)};
     return steps;
 }
 

@@ -8,6 +8,7 @@
 
 #include "appserver/authentication.h"
 #include "appserver/callerror.h"
+#include "appserver/database.h"
 #include "appserver/schema.h"
 #include "server/proxim.h"
 #include "support/appserverprocess.h"
@@ -35,7 +36,8 @@ enum Caller {
 
 // The numbered objects of one account.
 struct Objects {
-    int basketLine = 0, order = 0, orderLine = 0, invoice = 0, collection = 0, receipt = 0;
+    int basketLine = 0, order = 0, orderLine = 0, orderLineItem = 0, invoice = 0, collection = 0,
+        receipt = 0;
 };
 
 // Everything a call is made with.
@@ -70,8 +72,13 @@ class TestAccess : public QObject {
     // Changes as soon as the server commits anything to the database.
     int dataVersion() { return number(QStringLiteral("PRAGMA data_version")); }
 
-    // One ticked basket line in each account, the same every time.
+    // One ticked basket line in each account, and its first order line open, the same every time.
     void freshBaskets() {
+        QVERIFY(
+            m_db->execute(QStringLiteral("UPDATE siparis_satirlari SET miktar = 5, "
+                                         "teslim_edilen = 0, kapatilan = 0 WHERE id IN (%1, %2)")
+                              .arg(m_objects[1].orderLine)
+                              .arg(m_objects[2].orderLine)));
         QVERIFY(m_db->execute(QStringLiteral("DELETE FROM sepet WHERE carino IN (1, 2)")));
         for (int account : {1, 2}) {
             QVERIFY(m_db->execute(
@@ -159,6 +166,9 @@ private Q_SLOTS:
             o.orderLine = number(QStringLiteral("SELECT MIN(id) FROM siparis_satirlari WHERE "
                                                 "siparisno = %1")
                                      .arg(o.order));
+            o.orderLineItem =
+                number(QStringLiteral("SELECT stokno FROM siparis_satirlari WHERE id = %1")
+                           .arg(o.orderLine));
             o.invoice = number(
                 QStringLiteral("SELECT MIN(idno) FROM faturalar WHERE carino = %1").arg(account));
             o.collection = number(
@@ -235,20 +245,22 @@ private Q_SLOTS:
         row("CariVadeGunGecmismiBul", account,
             [](P& p, S s) { p.CariVadeGunGecmismiBul(s.account); });
         // Orders and account
-        row("OncekiSiparisler", accountNotYet, [](P& p, S s) { p.OncekiSiparisler(s.account); });
-        row("SiparisAyrintisi2", objectNotYet,
+        row("OncekiSiparisler", account, [](P& p, S s) { p.OncekiSiparisler(s.account); });
+        row("SiparisAyrintisi2", object,
             [](P& p, S s) { p.SiparisAyrintisi2(s.account, s.objects.order); });
-        row("SiparisAytintisiDip", objectNotYet,
+        row("SiparisAytintisiDip", object,
             [](P& p, S s) { p.SiparisAytintisiDip(0, s.objects.order); });
-        row("TumSiparislerVer", accountNotYet, [](P& p, S s) { p.TumSiparislerVer(s.account, 1); });
-        row("BakiyelerVer2", accountNotYet, [](P& p, S s) { p.BakiyelerVer2(s.account); });
-        row("BakiyeDuzenle", objectNotYet, [](P& p, S s) {
-            p.BakiyeDuzenle(s.session, 1, s.objects.orderLine, s.objects.orderLine, 1, 1, {});
+        row("TumSiparislerVer", account, [](P& p, S s) { p.TumSiparislerVer(s.account, 1); });
+        row("BakiyelerVer2", account, [](P& p, S s) { p.BakiyelerVer2(s.account); });
+        row("BakiyeDuzenle", object, [](P& p, S s) {
+            p.BakiyeDuzenle(s.session, s.objects.orderLineItem, s.objects.orderLine,
+                            s.objects.orderLine, 1, 1, {});
         });
-        row("BakiyeDegistir", objectNotYet, [](P& p, S s) {
-            p.BakiyeDegistir(s.session, 1, s.objects.orderLine, s.objects.orderLine, 1, 1, {});
+        row("BakiyeDegistir", object, [](P& p, S s) {
+            p.BakiyeDegistir(s.session, s.objects.orderLineItem, s.objects.orderLine,
+                             s.objects.orderLine, 1, 1, {});
         });
-        row("BakiyeFiyatDegistir", QStringLiteral("401 401 403 403 403 403 501 403"),
+        row("BakiyeFiyatDegistir", QStringLiteral("401 401 403 403 403 403 200 403"),
             [](P& p, S s) {
                 p.BakiyeFiyatDegistir(s.session, 0, s.objects.orderLine, s.objects.orderLine, 1, 1,
                                       {}, 10, 5);
@@ -443,7 +455,8 @@ private Q_SLOTS:
         QCOMPARE(TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-ESKI"))->SIFRE(),
                  QStringLiteral("ŞİFRE9"));
         const DatabaseCheck db(path);
-        QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(), 5);
+        QCOMPARE(db.value(QStringLiteral("PRAGMA user_version")).toInt(),
+                 appserver::Database::kSchemaVersion);
         QVERIFY(!db.value(QStringLiteral("SELECT sifre FROM kullanicilar")).isValid());
         const QString outbox =
             db.value(QStringLiteral("SELECT icerik FROM giden_kutusu")).toString();

@@ -1,0 +1,87 @@
+#include "appserver/orders.h"
+
+#include <QDateTime>
+
+#include "appserver/database.h"
+#include "protocol/errors.h"
+
+namespace zerda::appserver {
+
+void recordBalanceChange(QSqlDatabase db, const QString& user, const BalanceChange& c) {
+    Query(db, QStringLiteral("INSERT INTO bakiye_degisiklikleri (zaman, kullanici, satir_id, "
+                             "islem, eski_kalan, yeni_kalan, eski_fiyat, yeni_fiyat, eski_ind1, "
+                             "yeni_ind1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))
+        .bind(QDateTime::currentDateTime().toString(Qt::ISODate))
+        .bind(user)
+        .bind(c.line)
+        .bind(c.kind)
+        .bind(c.oldOpen)
+        .bind(c.newOpen)
+        .bind(c.oldPrice)
+        .bind(c.newPrice)
+        .bind(c.oldRate)
+        .bind(c.newRate)
+        .exec();
+}
+
+namespace {
+
+struct LineState {
+    int id = 0;
+    double ordered = 0, delivered = 0, closed = 0, price = 0, rate = 0;
+    double open() const { return std::max(0.0, ordered - delivered - closed); }
+};
+
+QList<LineState> orderLines(QSqlDatabase db, int order) {
+    Query q(db, QStringLiteral("SELECT id, miktar, teslim_edilen, kapatilan, fiyat, ind1 FROM "
+                               "siparis_satirlari WHERE siparisno = ? ORDER BY id"));
+    q.bind(order).exec();
+    QList<LineState> lines;
+    while (q.next())
+        lines.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(),
+                      q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()});
+    return lines;
+}
+
+}  // namespace
+
+void deliver(QSqlDatabase db, int order, int line, double quantity, const QString& user) {
+    if (!scalar(db, QStringLiteral("SELECT 1 FROM siparisler WHERE siparisno = ?"), {order})
+             .isValid())
+        throw Error(QStringLiteral("%1 numaralı sipariş yok").arg(order));
+    const QList<LineState> lines = orderLines(db, order);
+    Query update(db,
+                 QStringLiteral("UPDATE siparis_satirlari SET teslim_edilen = teslim_edilen + ? "
+                                "WHERE id = ?"));
+    auto deliverLine = [&](const LineState& l, double amount) {
+        update.bind(amount).bind(l.id).exec();
+        recordBalanceChange(db, user,
+                            {QStringLiteral("teslim"), l.id, l.open(), l.open() - amount, l.price,
+                             l.price, l.rate, l.rate});
+    };
+    if (line > 0) {
+        const auto it = std::find_if(lines.begin(), lines.end(),
+                                     [line](const LineState& l) { return l.id == line; });
+        if (it == lines.end())
+            throw Error(
+                QStringLiteral("%1 numaralı satır %2 numaralı siparişte yok").arg(line).arg(order));
+        if (!(quantity > 0 && quantity <= it->open()))
+            throw Error(QStringLiteral("Teslim miktarı 0'dan büyük ve açık bakiyeden (%1) büyük "
+                                       "olmamalı")
+                            .arg(it->open()));
+        deliverLine(*it, quantity);
+    } else {
+        for (const LineState& l : lines)
+            if (l.open() > 0)
+                deliverLine(l, l.open());
+    }
+    bool open = false;
+    for (const LineState& l : orderLines(db, order))
+        open = open || l.open() > 0;
+    Query(db, QStringLiteral("UPDATE siparisler SET durum = ? WHERE siparisno = ?"))
+        .bind(open ? 4 : 5)
+        .bind(order)
+        .exec();
+}
+
+}  // namespace zerda::appserver

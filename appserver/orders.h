@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace zerda::appserver {
+
+// A change of an order line's open balance or price as it is recorded: what it was and what it
+// became. Kinds: "sil" (closed), "degistir" (a new balance), "fiyat" (a new price and first
+// rate), "teslim" (a delivery).
+struct BalanceChange {
+    QString kind;
+    int line = 0;
+    double oldOpen = 0, newOpen = 0, oldPrice = 0, newPrice = 0, oldRate = 0, newRate = 0;
+};
+
+// Records the change with who made it and when, in the caller's transaction.
+void recordBalanceChange(QSqlDatabase db, const QString& user, const BalanceChange& change);
+
+// Delivers an order: a quantity of one of its lines (line above 0), or all that is open of it.
+// The order is then shipped when nothing of it is open any more, partly prepared otherwise.
+// Raises Error for an unknown order or line, or a quantity above what is open.
+void deliver(QSqlDatabase db, int order, int line, double quantity, const QString& user);
+
+}  // namespace zerda::appserver
