@@ -13,6 +13,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "account/bakiyesiparisler.h"
+#include "account/oncekisiparisler.h"
 #include "app/tabpainter.h"
 #include "basket/sepet.h"
 #include "basket/siparispaneli.h"
@@ -23,6 +25,7 @@
 #include "common/controls.h"
 #include "common/counters.h"
 #include "common/grid.h"
+#include "common/legend.h"
 #include "common/mesajgoster.h"
 #include "common/ownrowsview.h"
 #include "common/resources.h"
@@ -169,6 +172,64 @@ void TForm1::buildCatalogue() {
                             &YENILER, UrunAcici::Mod::Yeni);
     m_kampanyalilar = productList(UrunListesi::Tur::Kampanyalilar, "skampanyali", "cxkampanyali",
                                   "gifkampanyali", &kampstok, UrunAcici::Mod::Kampanya);
+    buildOrders();
+}
+
+void TForm1::buildOrders() {
+    OncekiSiparisler::Parts p;
+    p.window = this;
+    p.pages = m_pages;
+    p.tab = m_pages->findChild<QWidget*>(QStringLiteral("sonceki"));
+    p.grid = findChild<TcxGrid*>(QStringLiteral("cxGrid3"));
+    p.gif = findChild<QWidget*>(QStringLiteral("gifoncekiler"));
+    p.list = &ONCEKILER;
+    p.bagc = m_bagc.get();
+    p.sbilgi = &m_sbilgi;
+    m_oncekiler = new OncekiSiparisler(std::move(p), this);
+    auto action = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
+    connect(action("S1"), &QAction::triggered, m_oncekiler, &OncekiSiparisler::S1Click);
+    connect(action("T1"), &QAction::triggered, m_oncekiler, &OncekiSiparisler::T1Click);
+    connect(action("SipariBakiyeleriniz1"), &QAction::triggered, m_oncekiler,
+            &OncekiSiparisler::BakiyeleriGoster);
+    // The stock list's menu: the balances, and the order movements of the focused item.
+    connect(action("B1"), &QAction::triggered, m_oncekiler, &OncekiSiparisler::BakiyeleriGoster);
+    connect(action("S3"), &QAction::triggered, this, [this] {
+        if (const std::optional<int> stokno = m_stokListesi->odakliStok())
+            m_oncekiler->TumSiparisleriGoster(*stokno);
+    });
+    // The "Bakiyeler" tab holds the balances window while it is shown.
+    QWidget* balances = m_pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler"));
+    connect(m_pages, &QTabWidget::currentChanged, this, [this, balances] {
+        if (m_pages->currentWidget() == balances)
+            sTabbakiyelerShow();
+        else
+            sTabbakiyelerHide();
+    });
+}
+
+Tbakiyesiparisler* TForm1::bakiyeler() const {
+    return benimbakiyesiparisler;
+}
+
+void TForm1::sTabbakiyelerShow() {
+    if (benimbakiyesiparisler)
+        return;
+    QWidget* tab = m_pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler"));
+    auto* window = new Tbakiyesiparisler(tab);
+    benimbakiyesiparisler = window;
+    window->bagim = m_bagc.get();
+    window->bilgi = &m_sbilgi;
+    window->MusteriTipineGoreAyarla(m_sbilgi.MusteriTipi(), true);
+    window->gom(tab);
+    window->show();
+    window->BakiyeAlalim();
+}
+
+void TForm1::sTabbakiyelerHide() {
+    if (Tbakiyesiparisler* window = benimbakiyesiparisler) {
+        benimbakiyesiparisler = nullptr;
+        window->deleteLater();
+    }
 }
 
 TForm1::~TForm1() = default;
@@ -357,31 +418,7 @@ QWidget* TForm1::buildPages() {
 }
 
 QWidget* TForm1::buildLegend() {
-    QWidget* legend = panel(this, QStringLiteral("Panel3"), 27);
-    auto* row = new QHBoxLayout(legend);
-    row->setContentsMargins(4, 0, 4, 0);
-    row->setSpacing(2);
-    QFont small = font();
-    small.setPixelSize(11);
-    auto add = [&](const QString& text) {
-        auto* l = new QLabel(text, legend);
-        l->setFont(small);
-        row->addWidget(l);
-    };
-    add(QStringLiteral("Durum Açıklaması:    "));
-    for (const auto& [state, text] : {std::pair{1, QStringLiteral(" Stok mevcut  ")},
-                                      {2, QStringLiteral(" Telefon Açınız  ")},
-                                      {3, QStringLiteral(" Yolda  ")},
-                                      {5, QStringLiteral(" Tedarik Sürecinde ")},
-                                      {4, QStringLiteral(" Özel Sipariş  ")},
-                                      {0, QStringLiteral(" Yok  ")}}) {
-        auto* icon = new QLabel(legend);
-        icon->setPixmap(Icons::stockState(state).pixmap(18, 18));
-        row->addWidget(icon);
-        add(text);
-    }
-    row->addStretch(1);
-    return legend;
+    return durumAciklamasi(this, QStringLiteral("Panel3"));
 }
 
 QWidget* TForm1::buildBottom() {

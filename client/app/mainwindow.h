@@ -16,7 +16,9 @@ class QToolButton;
 
 namespace zerda {
 
+class OncekiSiparisler;
 class Sepet;
+class Tbakiyesiparisler;
 class SiparisPaneli;
 class StokListesi;
 class UrunAcici;
@@ -44,6 +46,9 @@ public:
     UrunAcici* urunAcici() const { return m_urunAcici; }
     UrunListesi* yeniler() const { return m_yeniler; }
     UrunListesi* kampanyalilar() const { return m_kampanyalilar; }
+    OncekiSiparisler* oncekiler() const { return m_oncekiler; }
+    // The balances window of the "Bakiyeler" tab while the tab is shown.
+    Tbakiyesiparisler* bakiyeler() const;
 
     // The login; the program ends unless it succeeds. Adapts the window to the customer type.
     bool GirisYap();
@@ -89,6 +94,9 @@ private:
     QWidget* buildBottom();
     void buildMenus();
     void buildCatalogue();
+    void buildOrders();
+    void sTabbakiyelerShow();
+    void sTabbakiyelerHide();
     QWidget* buildBasketSelectionBar(QWidget* page);
     QWidget* addPage(const QString& name, const QString& caption, int icon);
     TcxGrid* addGrid(QWidget* page, const QString& gridName, const QString& viewName,
@@ -104,6 +112,8 @@ private:
     UrunAcici* m_urunAcici = nullptr;
     UrunListesi* m_yeniler = nullptr;
     UrunListesi* m_kampanyalilar = nullptr;
+    OncekiSiparisler* m_oncekiler = nullptr;
+    QPointer<Tbakiyesiparisler> benimbakiyesiparisler;
     QMenu* m_genelmenu = nullptr;
     bool m_closing = false;
 };

@@ -14,6 +14,7 @@
 #include "common/gridexport.h"
 #include "common/mesajgoster.h"
 #include "common/radiogroup.h"
+#include "common/toplamlar.h"
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"
@@ -90,29 +91,8 @@ QWidget* SiparisPaneli::buildMessageGroup() {
     m_aciklamagir->setTabChangesFocus(true);
     row->addWidget(m_aciklamagir, 1);
 
-    auto* totals = new QGridLayout;
-    int line = 0;
-    for (const auto& [caption, name] : {std::pair{"Toplam:", "aratoplaml"},
-                                        {"İndirim Toplam:", "indiriml"},
-                                        {"Ara Toplam:", "nettutarl"},
-                                        {"Vergi:", "vergil"},
-                                        {"Genel Toplam:", "geneltoplaml"}}) {
-        auto* c = new QLabel(QString::fromUtf8(caption), group);
-        QLabel* v = namedLabel(group, QLatin1String(name), QStringLiteral("0,00"));
-        v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        v->setMinimumWidth(110);
-        if (line == 4) {
-            QFont bold = v->font();
-            bold.setBold(true);
-            c->setFont(bold);
-            v->setFont(bold);
-            m_geneltoplaml = v;
-        }
-        totals->addWidget(c, line, 0);
-        totals->addWidget(v, line, 1);
-        ++line;
-    }
-    row->addLayout(totals);
+    row->addLayout(toplamEtiketleri(group));
+    m_geneltoplaml = group->findChild<QLabel*>(QStringLiteral("geneltoplaml"));
     return group;
 }
 

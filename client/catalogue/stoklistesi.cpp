@@ -330,13 +330,17 @@ void StokListesi::drawPriceCell(QPainter* painter, const QStyleOptionViewItem& o
                       lines);
 }
 
-void StokListesi::cxGrid1DBTableView1DblClick() {
+std::optional<int> StokListesi::odakliStok() const {
     const int row = view()->focusedRow();
-    if (row < 0)
-        return;
     const int field = m_parts.stok->FieldIndex(QStringLiteral("STOK_STOKNO"));
-    if (field >= 0)
-        Q_EMIT urunIstendi(m_parts.stok->cell(row, field).toInt());
+    if (row < 0 || field < 0)
+        return std::nullopt;
+    return m_parts.stok->cell(row, field).toInt();
+}
+
+void StokListesi::cxGrid1DBTableView1DblClick() {
+    if (const std::optional<int> stokno = odakliStok())
+        Q_EMIT urunIstendi(*stokno);
 }
 
 }  // namespace zerda

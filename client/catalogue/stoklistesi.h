@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
@@ -61,6 +62,8 @@ public:
     bool searching() const;
     // Double-click on a row, or "Sepete Ekle": asks for the focused row's item.
     void cxGrid1DBTableView1DblClick();
+    // The focused row's stock number; nothing when no row is focused.
+    std::optional<int> odakliStok() const;
 
 Q_SIGNALS:
     void searchStarted(const QString& text);

@@ -1,5 +1,7 @@
 #include "common/desktop.h"
 
+#include <QDialog>
+
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QKeyEvent>
@@ -89,6 +91,23 @@ void placeCentred(QWidget* window, const QWidget* over) {
                                   std::max(area.top(), area.bottom() + 1 - placed.height())));
     }
     window->move(placed.topLeft());
+}
+
+namespace {
+ModalHandler& modalHandler() {
+    static ModalHandler handler;
+    return handler;
+}
+}  // namespace
+
+void setModalHandler(ModalHandler handler) {
+    modalHandler() = std::move(handler);
+}
+
+int modalGoster(QDialog* dialog) {
+    if (const ModalHandler& handler = modalHandler())
+        return handler(dialog);
+    return dialog->exec();
 }
 
 }  // namespace zerda

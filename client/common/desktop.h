@@ -4,6 +4,7 @@
 #include <QUrl>
 #include <functional>
 
+class QDialog;
 class QLineEdit;
 class QWidget;
 
@@ -28,5 +29,12 @@ QString typedUpperCase(const QString& typed);
 // Moves a window so that it stands centred over `over` (or its screen's free area when there is
 // none) and wholly on that screen.
 void placeCentred(QWidget* window, const QWidget* over = nullptr);
+
+// Shows a dialog modally and returns its result. A handler set for tests gets the dialog instead,
+// does with it what the user would, and returns the result; an empty one restores the dialog's
+// own loop.
+using ModalHandler = std::function<int(QDialog* dialog)>;
+void setModalHandler(ModalHandler handler);
+int modalGoster(QDialog* dialog);
 
 }  // namespace zerda

@@ -14,6 +14,7 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include "account/bakiyesiparisler.h"
 #include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/desktop.h"
@@ -233,7 +234,7 @@ void Tseccari::buildContextMenu() {
     };
     item("C1", "Cari Özeti Göster");
     menu->addSeparator();
-    item("B1", "Bakiyelerini Göster");
+    connect(item("B1", "Bakiyelerini Göster"), &QAction::triggered, this, &Tseccari::B1Click);
     menu->addSeparator();
     item("CariAlSatTablosuSatcl1", "Cari Alış Satış Tablosu (Satıcılı)");
     item("CariTopluAlacakVadeleri1", "Cari Toplu Alacak Vadeleri");
@@ -379,6 +380,27 @@ void Tseccari::FocusedRecordChanged() {
     set("vade", text("VADE"));
     set("indirim", text("INDIRIM"));
     m_details->show();
+}
+
+void Tseccari::B1Click() {
+    const int row = m_grid->view()->focusedRow();
+    const int field = CARILER.FieldIndex(QStringLiteral("CARINO"));
+    if (row < 0 || field < 0 || !KayitVarmi(CARILER))
+        return;
+    TSonucBilgisi account;
+    account.Kopyala(*bilgim);
+    account.setCARINO(CARILER.cell(row, field).toInt());
+    Tbakiyesiparisler window(this);
+    window.bagim = bag;
+    window.bilgi = &account;
+    window.setWindowState(Qt::WindowMaximized);
+    if (bilgim->MusteriTipi() == 2)
+        window.fiyatDegistirmeAc();
+    TcxGridView* view = window.grid()->view();
+    for (const char* field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
+        kolonuAyarla(view, QLatin1String(field), true);
+    window.BakiyeAlalim();
+    modalGoster(&window);
 }
 
 void Tseccari::SeciliCariyiAl() {

@@ -37,6 +37,8 @@ public:
     void CarileriAra();
     void CariSepetListele(int n);
     void SeciliCariyiAl();
+    // "Bakiyelerini Göster": the focused account's open balances, the session left as it is.
+    void B1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -9,9 +10,11 @@
 #include <QToolButton>
 #include <QtTest>
 
+#include "account/bakiyesiparisler.h"
 #include "app/mainwindow.h"
 #include "common/application.h"
 #include "common/beklesin.h"
+#include "common/desktop.h"
 #include "common/grid.h"
 #include "common/settings.h"
 #include "sales/seccari.h"
@@ -115,6 +118,45 @@ private Q_SLOTS:
             QVERIFY2(!pictures.contains(picture), name);
             pictures << picture;
         }
+    }
+
+    // "Bakiyelerini Göster": the focused account's open balances, with the salesperson's columns
+    // and the repricing of type 2; the session stays the salesperson's.
+    void balancesOfTheFocusedAccount() {
+        auto w = opened();
+        w->CariSepetListele(2);
+        QVERIFY(w->CARILER.RecordCount() > 0);
+        w->findChild<TcxGridView*>(QStringLiteral("cxGrid1DBTableView1"))->setFocusedRow(0);
+        const int account =
+            w->CARILER.cell(0, w->CARILER.FieldIndex(QStringLiteral("CARINO"))).toInt();
+        const int before = m_session.CARINO();
+        int shownFor = -1, rows = -1;
+        bool salespersonColumns = false, reprice = false;
+        setModalHandler([&](QDialog* dialog) {
+            auto* b = qobject_cast<Tbakiyesiparisler*>(dialog);
+            if (!b)
+                return 0;
+            shownFor = b->bilgi->CARINO();
+            rows = b->bakiyesepet.RecordCount();
+            TcxGridView* v = b->grid()->view();
+            salespersonColumns = true;
+            for (const char* field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
+                salespersonColumns = salespersonColumns &&
+                                     v->column(v->objectName() + QLatin1String(field))->visible();
+            reprice = b->findChild<QAction*>(QStringLiteral("F1"))->isVisible();
+            return 0;
+        });
+        w->findChild<QAction*>(QStringLiteral("B1"))->trigger();
+        setModalHandler({});
+        QCOMPARE(shownFor, account);
+        QCOMPARE(rows, count(QStringLiteral("SELECT COUNT(*) FROM siparis_satirlari l JOIN "
+                                            "siparisler o ON o.siparisno = l.siparisno WHERE "
+                                            "o.carino = %1 AND l.miktar - l.teslim_edilen - "
+                                            "l.kapatilan > 0")
+                                 .arg(account)));
+        QVERIFY(salespersonColumns);
+        QVERIFY(reprice);
+        QCOMPARE(m_session.CARINO(), before);
     }
 
     void searchShowsDetailsAndChoosing() {

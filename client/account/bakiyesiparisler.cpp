@@ -1,0 +1,368 @@
+#include "account/bakiyesiparisler.h"
+
+#include <QEvent>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+#include "common/controls.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "common/gridexport.h"
+#include "common/legend.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+
+namespace zerda {
+
+Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
+    : QDialog(owner),
+      m_grid(new TcxGrid(QStringLiteral("cxGrid2"), QStringLiteral("cxGridDBTableView1"), this)),
+      m_dip(new SiparisDipPaneli(this)),
+      m_menu(new QMenu(this)) {
+    setObjectName(QStringLiteral("bakiyesiparisler"));
+    setWindowTitle(QStringLiteral("Bakiye Siparişler"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    layout->addWidget(m_grid, 1);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(m_dip, 1);
+    auto* buttons = new QVBoxLayout;
+    QPushButton* excel =
+        namedButton(this, QStringLiteral("Button2"), QStringLiteral("Excel Kaydet"));
+    m_kapat = namedButton(this, QStringLiteral("Button1"), QStringLiteral("Kapat"));
+    buttons->addWidget(m_kapat);
+    buttons->addWidget(excel);
+    buttons->addStretch(1);
+    bottom->addLayout(buttons);
+    layout->addLayout(bottom);
+    m_legend = durumAciklamasi(this, QStringLiteral("Panel3"));
+    layout->addWidget(m_legend);
+    connect(m_kapat, &QPushButton::clicked, this, &QDialog::reject);
+    connect(excel, &QPushButton::clicked, this, [this] { excelKaydet(this, m_grid->view()); });
+
+    TcxGridView* view = m_grid->view();
+    siparisSatirlariniKur(view, SatirListesi::Bakiyeler);
+    view->setDataSet(&bakiyesepet);
+    connect(m_grid, &TcxGrid::resized, this,
+            [this] { KolonGenislikAyarla(m_grid->view(), m_grid); });
+    connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            &Tbakiyesiparisler::focusedRecordChanged);
+
+    m_menu->setObjectName(QStringLiteral("PopupMenu1"));
+    auto item = [this](const char* name, const char* caption, void (Tbakiyesiparisler::*slot)()) {
+        if (!m_menu->actions().isEmpty())
+            m_menu->addSeparator();
+        QAction* a = m_menu->addAction(QString::fromUtf8(caption));
+        a->setObjectName(QLatin1String(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    item("B1", "Bakiyeyi Sil", &Tbakiyesiparisler::B1Click);
+    item("B2", "Bakiye Değiştir", &Tbakiyesiparisler::B2Click);
+    item("F1", "Fiyat Değiştir", &Tbakiyesiparisler::F1Click)->setVisible(false);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this,
+            [this, view](const QPoint& pos) { m_menu->popup(view->viewport()->mapToGlobal(pos)); });
+}
+
+void Tbakiyesiparisler::MusteriTipineGoreAyarla(int musteriTipi, bool gomulu) {
+    TcxGridView* view = m_grid->view();
+    if (musteriTipi == 2)
+        fiyatDegistirmeAc();
+    if (musteriTipi == 1 || musteriTipi == 2) {
+        kolonuAyarla(view, QStringLiteral("ELDEKI"), true);
+        if (gomulu) {
+            kolonuAyarla(view, QStringLiteral("ALINANSIPARIS"), true);
+            kolonuAyarla(view, QStringLiteral("VERILENSIPARIS"), true);
+        }
+    }
+    if (musteriTipi == 3)
+        kolonuAyarla(view, QStringLiteral("DURUM"), false);
+}
+
+void Tbakiyesiparisler::fiyatDegistirmeAc() {
+    kolonuAyarla(m_grid->view(), QStringLiteral("ILKFIYAT"), true);
+    findChild<QAction*>(QStringLiteral("F1"))->setVisible(true);
+}
+
+void Tbakiyesiparisler::gom(QWidget* tab) {
+    setWindowFlags(Qt::Widget);
+    m_kapat->hide();
+    // The main window shows the same legend under the tabs.
+    m_legend->hide();
+    setParent(tab);
+    if (tab->layout())
+        tab->layout()->addWidget(this);
+    setGeometry(0, 0, tab->width(), tab->height());
+}
+
+void Tbakiyesiparisler::BakiyeAlalim() {
+    m_loading = true;
+    bagim->Open();
+    TableReader rows = TServerMethods1Client(*bagim).BakiyelerVer2(bilgi->CARINO());
+    bakiyesepet.DisableControls();
+    CopyReaderToDataSet(rows, bakiyesepet);
+    FormatAyarla(bakiyesepet);
+    bakiyesepet.EnableControls();
+    bagim->Close();
+    m_loading = false;
+    m_grid->refreshFooter();
+    BakiyeToplamla();
+    DipGoster();
+    // The first line is focused, and its order's footer shown.
+    if (bakiyesepet.RecordCount() > 0)
+        m_grid->view()->setFocusedRow(0);
+}
+
+void Tbakiyesiparisler::BakiyeToplamla() {
+    m_dip->toplamlariYaz(siparisToplamlari(bakiyesepet));
+}
+
+void Tbakiyesiparisler::DipGoster() {
+    m_dip->dipYaz(asagi, false);
+}
+
+void Tbakiyesiparisler::SiparisDipAl(int idno) {
+    bagim->Open();
+    const std::optional<TSiparisDipAyrinti> dip =
+        TServerMethods1Client(*bagim).SiparisAytintisiDip(0, idno);
+    asagi.Kopyala(dip ? *dip : TSiparisDipAyrinti());
+    bagim->Close();
+}
+
+void Tbakiyesiparisler::focusedRecordChanged() {
+    int row = -1;
+    if (m_loading || !focused(row))
+        return;
+    SiparisDipAl(cell(row, "IDNO").toInt());
+    DipGoster();
+}
+
+void Tbakiyesiparisler::Goster() {
+    if (const QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        resize(area.width() - 100, area.height() - 150);
+    }
+}
+
+void Tbakiyesiparisler::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (isWindow())
+        placeCentred(this, parentWidget());
+}
+
+bool Tbakiyesiparisler::focused(int& row) const {
+    row = m_grid->view()->focusedRow();
+    return row >= 0 && row < bakiyesepet.RecordCount();
+}
+
+QVariant Tbakiyesiparisler::cell(int row, const char* field) const {
+    const int f = bakiyesepet.FieldIndex(QLatin1String(field));
+    return f >= 0 ? bakiyesepet.cell(row, f) : QVariant();
+}
+
+void Tbakiyesiparisler::degistir(
+    const std::function<void(TServerMethods1Client&, TSonucBilgisi)>& call) {
+    bagim->Open();
+    TSonucBilgisi copy;
+    copy.Kopyala(*bilgi);
+    {
+        TServerMethods1Client proxy(*bagim);
+        call(proxy, std::move(copy));
+    }
+    bagim->Close();
+    BakiyeAlalim();
+}
+
+void Tbakiyesiparisler::B1Click() {
+    int row = -1;
+    if (!focused(row))
+        return;
+    const int stokno = cell(row, "STOK_STOKNO").toInt(), sirano = cell(row, "SIRANO").toInt(),
+              hareket = cell(row, "STOKHAR_NO").toInt();
+    const double miktar = cell(row, "MIKTAR").toDouble(), kalan = cell(row, "KALAN").toDouble();
+    const QString barkod = cell(row, "BARKOD").toString();
+    if (MesajGoster(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), MesajTipi::Soru,
+                    {Dugme::Evet, Dugme::Hayir}, Dugme::Hayir) != kSonucEvet)
+        return;
+    degistir([&](TServerMethods1Client& p, TSonucBilgisi k) {
+        p.BakiyeDuzenle(std::move(k), stokno, sirano, hareket, miktar, kalan, barkod);
+    });
+}
+
+void Tbakiyesiparisler::B2Click() {
+    int row = -1;
+    if (!focused(row))
+        return;
+    const int stokno = cell(row, "STOK_STOKNO").toInt(), sirano = cell(row, "SIRANO").toInt(),
+              hareket = cell(row, "STOKHAR_NO").toInt();
+    const QString barkod = cell(row, "BARKOD").toString();
+    if (MesajGoster(QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"),
+                    MesajTipi::Soru, {Dugme::Evet, Dugme::Hayir}, Dugme::Evet) != kSonucEvet)
+        return;
+    Tbakiyedegistir dialog(this);
+    const QLocale locale;
+    auto set = [&](const char* name, const QString& text) {
+        dialog.findChild<QLabel*>(QLatin1String(name))->setText(text);
+    };
+    set("barkod", barkod);
+    set("adi", cell(row, "ACIKLAMA").toString());
+    set("finishkod", cell(row, "FINISHKOD").toString());
+    set("marka", cell(row, "MARKA").toString());
+    set("model", cell(row, "MODEL").toString());
+    set("alinansiparis", locale.toString(cell(row, "MIKTAR").toDouble(), 'g', 15));
+    set("teslimedilen", locale.toString(cell(row, "TESLIMEDILEN").toDouble(), 'g', 15));
+    set("eskibakiye", locale.toString(cell(row, "KALAN").toDouble(), 'g', 15));
+    set("elimizde", cell(row, "ELDEKI").toString());
+    if (bilgi->MusteriTipi() == 0)
+        dialog.findChild<QLabel*>(QStringLiteral("elimizde"))->setVisible(false);
+    if (modalGoster(&dialog) != QDialog::Accepted)
+        return;
+    const double n = dialog.adet()->value();
+    degistir([&](TServerMethods1Client& p, TSonucBilgisi k) {
+        p.BakiyeDegistir(std::move(k), stokno, sirano, hareket, n, n, barkod);
+    });
+    MesajGoster(QStringLiteral("Bakiye Değiştirildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
+                Dugme::Tamam);
+}
+
+void Tbakiyesiparisler::F1Click() {
+    int row = -1;
+    if (!findChild<QAction*>(QStringLiteral("F1"))->isVisible() || !focused(row))
+        return;
+    const int sirano = cell(row, "SIRANO").toInt(), hareket = cell(row, "STOKHAR_NO").toInt();
+    const double miktar = cell(row, "MIKTAR").toDouble();
+    const QString barkod = cell(row, "BARKOD").toString();
+    Tfiyatdegistir dialog(this);
+    dialog.fiyat()->setValue(cell(row, "BIRIMFIYAT").toDouble());
+    dialog.iskonto()->setValue(cell(row, "INDIRIMORANI1").toDouble());
+    dialog.NetHesapla();
+    if (modalGoster(&dialog) != QDialog::Accepted)
+        return;
+    const double fiyat = dialog.fiyat()->value(), ind = dialog.iskonto()->value();
+    degistir([&](TServerMethods1Client& p, TSonucBilgisi k) {
+        p.BakiyeFiyatDegistir(std::move(k), 0, sirano, hareket, miktar, miktar, barkod, fiyat, ind);
+    });
+    StandartMesaj(QMessageBox::Information, QStringLiteral("Fiyat Değiştirildi !"));
+}
+
+// ---------------------------------------------------------------------------------------------
+
+namespace {
+
+QPushButton* dialogButtons(QDialog* dialog, QBoxLayout* layout) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    QPushButton* ok = namedButton(dialog, QStringLiteral("Button1"), QStringLiteral("Değiştir"));
+    QPushButton* cancel = namedButton(dialog, QStringLiteral("Button2"), QStringLiteral("Vazgeç"));
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return ok;
+}
+
+}  // namespace
+
+Tbakiyedegistir::Tbakiyedegistir(QWidget* owner) : QDialog(owner, Qt::Tool) {
+    setObjectName(QStringLiteral("bakiyedegistir"));
+    setWindowTitle(QStringLiteral("Bakiye Değiştir"));
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    for (const auto& [name, caption] : {std::pair{"barkod", "Barkod:"},
+                                        {"adi", "Açıklama:"},
+                                        {"finishkod", "Finish Kod:"},
+                                        {"marka", "Marka:"},
+                                        {"model", "Model:"},
+                                        {"alinansiparis", "Alınan sipariş:"},
+                                        {"teslimedilen", "Teslim Edilen:"},
+                                        {"elimizde", "Elimizde:"},
+                                        {"eskibakiye", "Eski bakiye:"}})
+        form->addRow(QString::fromUtf8(caption), namedLabel(this, QLatin1String(name), QString()));
+    m_adet = new QSpinBox(this);
+    m_adet->setObjectName(QStringLiteral("adet"));
+    m_adet->setRange(1, 1000);
+    m_adet->setValue(1);
+    m_adet->installEventFilter(this);
+    form->addRow(QStringLiteral("Yeni bakiye:"), m_adet);
+    layout->addLayout(form);
+    dialogButtons(this, layout)->setDefault(false);
+    m_adet->setFocus();
+}
+
+bool Tbakiyedegistir::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_adet && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            if (m_adet->value() > 0)
+                accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+TParaKutusu::TParaKutusu(const QString& objectName, double most, QWidget* parent)
+    : QLineEdit(parent), m_most(most) {
+    setObjectName(objectName);
+    setAlignment(Qt::AlignRight);
+    connect(this, &QLineEdit::editingFinished, this, [this] { setValue(value()); });
+}
+
+double TParaKutusu::value() const {
+    const QLocale locale;
+    QString t = text().trimmed();
+    if (t.endsWith(QStringLiteral("TL")))
+        t.chop(2);
+    t = t.trimmed();
+    t.remove(locale.groupSeparator());
+    bool ok = false;
+    const double v = locale.toDouble(t, &ok);
+    return ok ? std::min(v, m_most) : 0;
+}
+
+void TParaKutusu::setValue(double value) {
+    const QString number = formatFloat(QStringLiteral(",0.00"), std::abs(value), QLocale());
+    setText((value < 0 ? QStringLiteral("-") : QString()) + number + QStringLiteral(" TL"));
+}
+
+Tfiyatdegistir::Tfiyatdegistir(QWidget* owner)
+    : QDialog(owner, Qt::Tool),
+      m_fiyat(new TParaKutusu(QStringLiteral("_fiyat"), 1e9, this)),
+      m_iskonto(new TParaKutusu(QStringLiteral("_iskonto"), 100, this)) {
+    setObjectName(QStringLiteral("fiyatdegistir"));
+    setWindowTitle(QStringLiteral("Fiyat Değiştir"));
+    setSizeGripEnabled(true);
+    auto* layout = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Fiyat:"), m_fiyat);
+    form->addRow(QStringLiteral("İndirim Oranı %:"), m_iskonto);
+    form->addRow(QStringLiteral("Net Fiyat:"), namedLabel(this, QStringLiteral("LBLNET"), {}));
+    form->addRow(QStringLiteral("KDV Dahil Fiyat:"),
+                 namedLabel(this, QStringLiteral("LABELKDV"), {}));
+    layout->addLayout(form);
+    dialogButtons(this, layout);
+    for (TParaKutusu* box : {m_fiyat, m_iskonto})
+        connect(box, &QLineEdit::textEdited, this, &Tfiyatdegistir::NetHesapla);
+}
+
+void Tfiyatdegistir::NetHesapla() {
+    const double p = m_fiyat->value(), d = m_iskonto->value();
+    const double net = d > 0 ? p - d * p / 100 : p;
+    const QLocale locale;
+    const QString format = QStringLiteral("#,###,##00.00");
+    findChild<QLabel*>(QStringLiteral("LBLNET"))->setText(formatFloat(format, net, locale));
+    findChild<QLabel*>(QStringLiteral("LABELKDV"))->setText(formatFloat(format, net * 1.2, locale));
+}
+
+}  // namespace zerda

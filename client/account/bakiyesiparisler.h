@@ -1,0 +1,115 @@
+#pragma once
+
+#include <QDialog>
+#include <QLineEdit>
+
+#include "account/siparisdipi.h"
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
+
+class QMenu;
+class QPushButton;
+class QSpinBox;
+
+namespace zerda {
+
+class TcxGrid;
+
+// "Bakiye Siparişler": the open balance lines of an account with the footer of the focused line's
+// order and the totals; a balance may be deleted, set anew, or (where switched on) repriced. Shown
+// in the "Bakiyeler" tab without its frame, or on its own.
+class Tbakiyesiparisler : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tbakiyesiparisler(QWidget* owner);
+
+    Connection* bagim = nullptr;           // the main connection itself
+    const TSonucBilgisi* bilgi = nullptr;  // the session, or a copy for another account
+    ClientDataSet bakiyesepet;
+
+    // The columns and entries by customer type; the embedded form also shows the orders
+    // received and given to salespeople.
+    void MusteriTipineGoreAyarla(int musteriTipi, bool gomulu);
+    // Switches the repricing on: the first price's column and "Fiyat Değiştir".
+    void fiyatDegistirmeAc();
+    // Into the tab: frameless, "Kapat" hidden, filling it.
+    void gom(QWidget* tab);
+    // Loads the rows, the totals and the footer; an error goes to the caller.
+    void BakiyeAlalim();
+    // The screen less 100 by 150 pixels, centred over the owner when shown.
+    void Goster();
+
+    void B1Click();  // "Bakiyeyi Sil"
+    void B2Click();  // "Bakiye Değiştir"
+    void F1Click();  // "Fiyat Değiştir"
+
+    TcxGrid* grid() const { return m_grid; }
+    QMenu* menu() const { return m_menu; }
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void BakiyeToplamla();
+    void DipGoster();
+    void SiparisDipAl(int idno);
+    void focusedRecordChanged();
+    // The focused line's fields, by name; false when no line is focused.
+    bool focused(int& row) const;
+    QVariant cell(int row, const char* field) const;
+    // Runs a change on bagim with a copy of the session, then loads the rows anew.
+    void degistir(const std::function<void(class TServerMethods1Client&, TSonucBilgisi)>& call);
+
+    TcxGrid* m_grid;
+    SiparisDipPaneli* m_dip;
+    QMenu* m_menu;
+    QPushButton* m_kapat;
+    QWidget* m_legend;
+    TSiparisDipAyrinti asagi;
+    bool m_loading = false;
+};
+
+// "Bakiye Değiştir": the line's details and the new balance, a whole number from 1 to 1000.
+class Tbakiyedegistir : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tbakiyedegistir(QWidget* owner);
+    QSpinBox* adet() const { return m_adet; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QSpinBox* m_adet;
+};
+
+// An amount shown as "1.234,50 TL" and read back as typed.
+class TParaKutusu : public QLineEdit {
+    Q_OBJECT
+public:
+    TParaKutusu(const QString& objectName, double most, QWidget* parent);
+    // What was given or typed; 0 when the text is not a number.
+    double value() const;
+    void setValue(double value);
+
+private:
+    double m_most;
+};
+
+// "Fiyat Değiştir": a new price and first rate with the net and VAT-inclusive price worked out
+// as they are typed.
+class Tfiyatdegistir : public QDialog {
+    Q_OBJECT
+public:
+    explicit Tfiyatdegistir(QWidget* owner);
+    TParaKutusu* fiyat() const { return m_fiyat; }
+    TParaKutusu* iskonto() const { return m_iskonto; }
+    void NetHesapla();
+
+private:
+    TParaKutusu* m_fiyat;
+    TParaKutusu* m_iskonto;
+};
+
+}  // namespace zerda

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <memory>
+
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
+
+class QTabWidget;
+class QWidget;
+
+namespace zerda {
+
+class TcxGrid;
+class TcxGridView;
+class Tbakiyesiparisler;
+
+// The "Önceki Siparişler" tab: the account's orders, loaded on a background task every time the
+// tab is shown; an order opens into "Sipariş Ayrıntısı", and the order movements and the open
+// balances open from its menu.
+class OncekiSiparisler : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        QWidget* window = nullptr;  // the owner of the windows opened from here
+        QTabWidget* pages = nullptr;
+        QWidget* tab = nullptr;  // sonceki
+        TcxGrid* grid = nullptr;
+        QWidget* gif = nullptr;         // gifoncekiler
+        ClientDataSet* list = nullptr;  // ONCEKILER
+        Connection* bagc = nullptr;
+        const TSonucBilgisi* sbilgi = nullptr;
+    };
+
+    explicit OncekiSiparisler(Parts parts, QObject* parent = nullptr);
+
+    // The tab's show handler: starts the load.
+    void soncekiShow();
+    bool loading() const;
+    // Loads the orders on a clone of the connection; true when that failed.
+    static bool OncekileriGetir(Connection& clone, int carino, DataTable& rows);
+
+    // "Siparişi İncele" and the double-click: the focused order in the detail window.
+    void S1Click();
+    // The order's lines into the data set and its footer into the record, on the main connection;
+    // when it can't be opened the connection message is shown and nothing is loaded.
+    void SiparisSatirlariGetir(ClientDataSet& dataSet, int idno);
+    void SiparisDipGetir(TSiparisDipAyrinti& dip, int idno);
+    // "Tüm Siparişler" and the stock list's "Siparişleri Göster": the order movements of every
+    // item (0) or of one.
+    void T1Click() { TumSiparisleriGoster(0); }
+    void TumSiparisleriGoster(int stokno);
+    // "Sipariş Bakiyeleriniz": the open balances in a window of their own.
+    void BakiyeleriGoster();
+
+Q_SIGNALS:
+    void loadFinished(bool hata);
+
+private:
+    void buildColumns();
+    void loadDone(bool hata, std::shared_ptr<DataTable> rows);
+    TcxGridView* view() const;
+
+    Parts m_parts;
+};
+
+}  // namespace zerda

@@ -1,0 +1,173 @@
+#include "account/siparisdipi.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+
+#include "common/controls.h"
+#include "common/grid.h"
+#include "common/toplamlar.h"
+#include "common/utils.h"
+
+namespace zerda {
+
+SiparisToplamlari siparisToplamlari(ClientDataSet& lines) {
+    SiparisToplamlari t;
+    if (lines.Active()) {
+        lines.DisableControls();
+        const int tutar = lines.FieldIndex(QStringLiteral("TUTAR"));
+        const int indirim = lines.FieldIndex(QStringLiteral("INDIRIMTUTAR"));
+        for (lines.First(); !lines.Eof(); lines.Next()) {
+            t.T = IkiHaneYuvarla(t.T + (tutar >= 0 ? lines.Fields(tutar).AsFloat() : 0));
+            t.I = IkiHaneYuvarla(t.I + (indirim >= 0 ? lines.Fields(indirim).AsFloat() : 0));
+        }
+        lines.EnableControls();
+    }
+    t.N = IkiHaneYuvarla(t.T - t.I);
+    t.V = IkiHaneYuvarla(t.N * 1.2) - t.N;
+    t.G = IkiHaneYuvarla(t.N + t.V);
+    return t;
+}
+
+SiparisDipPaneli::SiparisDipPaneli(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Panel2"));
+    // Compact, so the lines above keep the room at 768 pixels.
+    setFixedHeight(160);
+    auto* row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 2, 4, 2);
+
+    auto* details = new QGroupBox(QStringLiteral("Sipariş Bilgileri"), this);
+    auto* form = new QGridLayout(details);
+    form->setVerticalSpacing(2);
+    form->setContentsMargins(6, 4, 6, 4);
+    int line = 0;
+    for (const auto& [caption, name] : {std::pair{"Sipariş Durumu:", "_sipdurun"},
+                                        {"Teslim Cinsi:", "_teslimcinsi"},
+                                        {"Kargo Cinsi:", "_kargocinsi"},
+                                        {"Kargo:", "_kargo"},
+                                        {"Veren:", "_veren"}}) {
+        form->addWidget(new QLabel(QString::fromUtf8(caption), details), line, 0);
+        form->addWidget(namedLabel(details, QLatin1String(name), QString()), line, 1);
+        ++line;
+    }
+    form->setColumnStretch(1, 1);
+    row->addWidget(details, 3);
+
+    auto memo = [this, row](const QString& caption, const QString& name) {
+        auto* group = new QGroupBox(caption, this);
+        auto* layout = new QVBoxLayout(group);
+        layout->setContentsMargins(4, 4, 4, 4);
+        auto* text = new QPlainTextEdit(group);
+        text->setObjectName(name);
+        text->setReadOnly(true);
+        layout->addWidget(text);
+        row->addWidget(group, 3);
+        return text;
+    };
+    m_sizin = memo(QStringLiteral("Mesajınız:"), QStringLiteral("_sizin"));
+    m_bizim = memo(QStringLiteral("Siparişi Alanın Notu:"), QStringLiteral("_bizim"));
+
+    auto* totals = new QGroupBox(this);
+    QGridLayout* sums = toplamEtiketleri(totals);
+    sums->setVerticalSpacing(2);
+    sums->setContentsMargins(6, 4, 6, 4);
+    totals->setLayout(sums);
+    row->addWidget(totals, 0);
+}
+
+QLabel* SiparisDipPaneli::label(const char* name) const {
+    return findChild<QLabel*>(QLatin1String(name));
+}
+
+void SiparisDipPaneli::toplamlariYaz(const SiparisToplamlari& t) {
+    const QLocale locale;
+    label("aratoplaml")->setText(formatFloat(kParaBicimi, t.T, locale));
+    label("indiriml")->setText(formatFloat(kParaBicimi, t.I, locale));
+    label("vergil")->setText(formatFloat(kParaBicimi, t.V, locale));
+    label("nettutarl")->setText(formatFloat(kParaBicimi, t.N, locale));
+    label("geneltoplaml")->setText(formatFloat(QStringLiteral("#,###,##00.00"), t.G, locale));
+}
+
+void SiparisDipPaneli::dipYaz(const TSiparisDipAyrinti& dip, bool saticiNotuyla) {
+    label("_sipdurun")->setText(dip.Durumu());
+    label("_teslimcinsi")->setText(dip.TeslimCinsi());
+    label("_kargocinsi")->setText(dip.KargoCinsi());
+    label("_kargo")->setText(dip.Kargo());
+    label("_veren")->setText(dip.Veren());
+    m_sizin->setPlainText(dip.SizinMesaj());
+    QString bizim = dip.BizimMesaj();
+    if (saticiNotuyla && !dip.SaticiNotu().trimmed().isEmpty()) {
+        const QStringList added = {QString(22, QLatin1Char('-')), QStringLiteral("Satıcı Notu:"),
+                                   dip.SaticiNotu()};
+        bizim = bizim.isEmpty() ? added.join(u'\n') : bizim + u'\n' + added.join(u'\n');
+    }
+    m_bizim->setPlainText(bizim);
+}
+
+namespace {
+
+constexpr int S = Secilebilir;
+
+QList<KolonTanimi> lineColumns(SatirListesi list) {
+    const bool movements = list == SatirListesi::Hareketler;
+    const bool balances = list == SatirListesi::Bakiyeler;
+    QList<KolonTanimi> columns = {
+        {"VERILISTARIHI", "Sipariş Tarihi", 1, Gorunur | S},
+        {"BARKOD", "Barkod", 2, Gorunur | S},
+        {"FINISHKOD", "FinishKod", 2, Gorunur | S},
+        {"OEMNO", "OEMNo", 2, Gorunur | S},
+        {"STOKADI", "Stok Açıklama", 3, Gorunur | S | Kaydirilan},
+        {"MIKTAR", "Miktar", 1, Gorunur | S},
+        {"BIRIMFIYAT", "Birim Fiyat", 1, Gorunur | S},
+    };
+    if (balances)
+        columns.append({"ILKFIYAT", "İlk Fiyat", 1, 0});
+    columns.append({"TUTAR", "Tutar", 1, Gorunur | S});
+    if (movements)
+        columns.append({"INDIRIMORANI1", "İn.Oranı%", 1, Gorunur | S});
+    else
+        columns.append({"INDIRIMYAZI", "İn.Oranı%", 2, Gorunur | S | Ortali});
+    columns.append({
+        {"NETBIRIMFIYAT", "Net Fiyat", 1, Gorunur | S},
+        {"KDV", "KDV %", 1, Gorunur | S},
+        {"VERGITUTARI", "Vergi Tutarı", 1, Gorunur | S},
+        {"NETTUTAR", "Net Tutar", 1, Gorunur | S},
+        {"VEREN", "Veren", 1, Gorunur | S},
+        {"TESLIMEDILEN", "Teslim Edilen", 1, Gorunur | S},
+        {"KALAN", "Kalan Bakiye", 1, Gorunur | S},
+    });
+    if (movements || balances) {
+        columns.append({"ELDEKI", "Eldeki", 1, 0});
+        columns.append({"DURUM", "Durum", 1, Gorunur | S | Simge | Ortali});
+    }
+    if (balances) {
+        columns.append({"ALINANSIPARIS", "Alınan Sip.", 1, 0});
+        columns.append({"VERILENSIPARIS", "Verilen Sip.", 1, 0});
+    }
+    return columns;
+}
+
+}  // namespace
+
+void siparisSatirlariniKur(TcxGridView* view, SatirListesi list) {
+    listeyiKur(view, lineColumns(list), 40);
+    const QString prefix = view->objectName();
+    view->column(prefix + QStringLiteral("VERILISTARIHI"))->summary = GridColumn::Summary::Count;
+    for (const char* field : {"MIKTAR", "KALAN"})
+        view->column(prefix + QLatin1String(field))->summary = GridColumn::Summary::Sum;
+}
+
+void agirligaGoreBoyutla(TcxGridView* view, int gridWidth) {
+    view->sizeColumnsByWeight(gridWidth, false, 0);
+}
+
+void kolonuAyarla(TcxGridView* view, const QString& field, bool shown) {
+    if (GridColumn* c = view->column(view->objectName() + field)) {
+        c->setVisible(shown);
+        c->userMayShow = shown;
+    }
+}
+
+}  // namespace zerda

@@ -1,0 +1,59 @@
+#include "account/tumsiparisler.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include "account/siparisdipi.h"
+#include "common/controls.h"
+#include "common/grid.h"
+#include "common/gridexport.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+
+namespace zerda {
+
+Ttumsiparisler::Ttumsiparisler(QWidget* owner)
+    : QDialog(owner),
+      m_grid(new TcxGrid(QStringLiteral("cxGrid1"), QStringLiteral("cxGrid1DBTableView1"), this)) {
+    setObjectName(QStringLiteral("tumsiparisler"));
+    setWindowTitle(QStringLiteral("Sipariş Hareketleri"));
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    QPushButton* excel =
+        namedButton(this, QStringLiteral("Button2"), QStringLiteral("Excel Kaydet"));
+    QPushButton* close = namedButton(this, QStringLiteral("Button1"), QStringLiteral("Kapat"));
+    buttons->addWidget(excel);
+    buttons->addWidget(close);
+    layout->addLayout(buttons);
+    connect(close, &QPushButton::clicked, this, &QDialog::reject);
+    connect(excel, &QPushButton::clicked, this, [this] { excelKaydet(this, m_grid->view()); });
+    siparisSatirlariniKur(m_grid->view(), SatirListesi::Hareketler);
+    m_grid->view()->setDataSet(&bakiyesepet);
+    connect(m_grid, &TcxGrid::resized, this,
+            [this] { agirligaGoreBoyutla(m_grid->view(), m_grid->width()); });
+}
+
+void Ttumsiparisler::Getir() {
+    bagim->Open();
+    TableReader rows = TServerMethods1Client(*bagim).TumSiparislerVer(bilgi->CARINO(), stokno);
+    bakiyesepet.DisableControls();
+    CopyReaderToDataSet(rows, bakiyesepet);
+    FormatAyarla(bakiyesepet);
+    bakiyesepet.EnableControls();
+    bagim->Close();
+    m_grid->refreshFooter();
+}
+
+void Ttumsiparisler::Goster() {
+    if (const QScreen* s = screen()) {
+        const QRect area = s->geometry();
+        setGeometry(area.left() + 50, area.top() + 50, area.width() - 100, area.height() - 150);
+    }
+}
+
+}  // namespace zerda

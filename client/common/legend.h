@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace zerda {
+
+// The strip that names the stock states' pictures: "Durum Açıklaması:" and the six states, 27
+// pixels high.
+QWidget* durumAciklamasi(QWidget* parent, const QString& name);
+
+}  // namespace zerda
