@@ -11,6 +11,7 @@
 #include "appserver/methods.h"
 #include "appserver/orders.h"
 #include "appserver/pricing.h"
+#include "appserver/replycache.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
 #include "protocol/records.h"
@@ -241,6 +242,34 @@ TSiparisDipAyrinti orderFooter(QSqlDatabase db, int siparisno) {
     return footer;
 }
 
+// Answers of the order lists, kept while the order data are as they were: a tab shown again
+// costs no work.
+ReplyCache& keptAnswers() {
+    static ReplyCache cache(128 * 1024 * 1024);
+    return cache;
+}
+
+// Writes the table that `make` gives for the account, or the one kept under the key at the present
+// versions of the order data. The versions are read before the data, so a kept answer is never
+// older than its versions.
+void writeKept(JsonWriter& reply, QSqlDatabase db, int account, const QString& key,
+               const std::function<DataTable()>& make) {
+    const QString version =
+        QStringLiteral("%1.%2")
+            .arg(scalar(db, QStringLiteral("SELECT surum FROM veri_surumu WHERE ad = 'ortak'"))
+                     .toLongLong())
+            .arg(scalar(db, QStringLiteral("SELECT surum FROM cari_surumu WHERE carino = ?"),
+                        {account})
+                     .toLongLong());
+    if (const std::optional<QByteArray> kept = keptAnswers().find(key, version)) {
+        reply.raw(*kept);
+        return;
+    }
+    const QByteArray json = make().toJson();
+    keptAnswers().store(key, version, json);
+    reply.raw(json);
+}
+
 // The line a balance change names, as it stands now.
 struct OpenLine {
     int id = 0;
@@ -301,7 +330,10 @@ void changeBalance(const Arguments& args, JsonWriter& reply, CallContext& contex
 void addOrderMethods(MethodTable& table) {
     table.add("OncekiSiparisler", Rule::anyUser().account(0),
               [](const Arguments&, JsonWriter& reply, CallContext& context) {
-                  accountOrders(context.database.connection(), context.account).writeJson(reply);
+                  QSqlDatabase db = context.database.connection();
+                  writeKept(reply, db, context.account,
+                            QStringLiteral("OncekiSiparisler %1").arg(context.account),
+                            [&] { return accountOrders(db, context.account); });
               });
 
     table.add("SiparisAyrintisi2", Rule::anyUser().account(0).object(ObjectKind::Order, 1),
@@ -323,26 +355,34 @@ void addOrderMethods(MethodTable& table) {
     // Every order line of the account, or those of one item (stokno above 0).
     table.add("TumSiparislerVer", Rule::anyUser().account(0),
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-                  const int stokno = args.integer(1);
+                  const int stokno = std::max(0, args.integer(1));
                   QString where = QStringLiteral("WHERE o.carino = ?");
                   QVariantList values = {context.account};
                   if (stokno > 0) {
                       where += QStringLiteral(" AND l.stokno = ?");
                       values << stokno;
                   }
-                  orderLines(context.database.connection(),
-                             where + QStringLiteral(" ORDER BY o.tarih DESC, l.id"), values)
-                      .writeJson(reply);
+                  QSqlDatabase db = context.database.connection();
+                  writeKept(
+                      reply, db, context.account,
+                      QStringLiteral("TumSiparislerVer %1 %2").arg(context.account).arg(stokno),
+                      [&] {
+                          return orderLines(
+                              db, where + QStringLiteral(" ORDER BY o.tarih DESC, l.id"), values);
+                      });
               });
 
     table.add("BakiyelerVer2", Rule::anyUser().account(0),
               [](const Arguments&, JsonWriter& reply, CallContext& context) {
-                  orderLines(context.database.connection(),
-                             QStringLiteral("WHERE o.carino = ? AND %1 > 0 "
-                                            "ORDER BY o.tarih DESC, l.id")
-                                 .arg(kOpen),
-                             {context.account})
-                      .writeJson(reply);
+                  QSqlDatabase db = context.database.connection();
+                  writeKept(reply, db, context.account,
+                            QStringLiteral("BakiyelerVer2 %1").arg(context.account), [&] {
+                                return orderLines(db,
+                                                  QStringLiteral("WHERE o.carino = ? AND %1 > 0 "
+                                                                 "ORDER BY o.tarih DESC, l.id")
+                                                      .arg(kOpen),
+                                                  {context.account});
+                            });
               });
 
     // Deleting a balance closes what is still open of the line.

@@ -244,17 +244,70 @@ static void version5(QSqlDatabase& db) {
 }
 
 // Version 6: what is closed of an order line's balance and its first price before a change, the
-// record of every balance change, and an index for an item's order movements.
-static const QStringList kVersion6 = {
-    QStringLiteral("ALTER TABLE siparis_satirlari ADD COLUMN kapatilan REAL NOT NULL DEFAULT 0"),
-    QStringLiteral("ALTER TABLE siparis_satirlari ADD COLUMN ilk_fiyat REAL"),
-    QStringLiteral(R"(CREATE TABLE bakiye_degisiklikleri (
+// record of every balance change, and an index for an item's order movements. Versions of the
+// order data tell kept answers from stale ones, whichever process changed the data: one for what
+// all accounts share (items, accounts, users, delivery and cargo choices), counted up by every
+// change of those tables, and one per account, counted up by every change of its orders.
+static QStringList version6() {
+    QStringList sql = {
+        QStringLiteral(
+            "ALTER TABLE siparis_satirlari ADD COLUMN kapatilan REAL NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE siparis_satirlari ADD COLUMN ilk_fiyat REAL"),
+        QStringLiteral(R"(CREATE TABLE bakiye_degisiklikleri (
         id INTEGER PRIMARY KEY, zaman TEXT NOT NULL, kullanici TEXT NOT NULL,
         satir_id INTEGER NOT NULL REFERENCES siparis_satirlari(id), islem TEXT NOT NULL,
         eski_kalan REAL NOT NULL, yeni_kalan REAL NOT NULL, eski_fiyat REAL NOT NULL,
         yeni_fiyat REAL NOT NULL, eski_ind1 REAL NOT NULL, yeni_ind1 REAL NOT NULL))"),
-    QStringLiteral("CREATE INDEX siparis_satirlari_stok ON siparis_satirlari(stokno)"),
-};
+        QStringLiteral("CREATE INDEX siparis_satirlari_stok ON siparis_satirlari(stokno)"),
+        QStringLiteral("CREATE TABLE veri_surumu (ad TEXT PRIMARY KEY, surum INTEGER NOT NULL)"),
+        QStringLiteral("INSERT INTO veri_surumu (ad, surum) VALUES ('ortak', 0)"),
+        QStringLiteral(
+            "CREATE TABLE cari_surumu (carino INTEGER PRIMARY KEY, surum INTEGER NOT NULL)"),
+    };
+    for (const char* table : {"stoklar", "cariler", "kullanicilar", "teslim_sekilleri",
+                              "kargo_cinsleri", "kargo_firmalari"})
+        for (const char* change : {"INSERT", "UPDATE", "DELETE"})
+            sql << QStringLiteral(
+                       "CREATE TRIGGER %1_surum_%2 AFTER %3 ON %1 BEGIN "
+                       "UPDATE veri_surumu SET surum = surum + 1 WHERE ad = 'ortak'; "
+                       "END")
+                       .arg(QLatin1String(table), QString::fromLatin1(change).toLower(),
+                            QLatin1String(change));
+    // An order's account, and an order line's through its order; an update counts for the
+    // account before and after it.
+    const QString bump = QStringLiteral(
+        "INSERT INTO cari_surumu (carino, surum) VALUES (%1, 1) "
+        "ON CONFLICT (carino) DO UPDATE SET surum = cari_surumu.surum + 1;");
+    auto lineAccount = [](const char* row) {
+        return QStringLiteral("(SELECT carino FROM siparisler WHERE siparisno = %1.siparisno)")
+            .arg(QLatin1String(row));
+    };
+    sql << QStringLiteral(
+               "CREATE TRIGGER siparisler_surum_insert AFTER INSERT ON siparisler "
+               "BEGIN %1 END")
+               .arg(bump.arg(QStringLiteral("NEW.carino")))
+        << QStringLiteral(
+               "CREATE TRIGGER siparisler_surum_update AFTER UPDATE ON siparisler "
+               "BEGIN %1 %2 END")
+               .arg(bump.arg(QStringLiteral("NEW.carino")), bump.arg(QStringLiteral("OLD.carino")))
+        << QStringLiteral(
+               "CREATE TRIGGER siparisler_surum_delete AFTER DELETE ON siparisler "
+               "BEGIN %1 END")
+               .arg(bump.arg(QStringLiteral("OLD.carino")))
+        << QStringLiteral(
+               "CREATE TRIGGER siparis_satirlari_surum_insert AFTER INSERT ON "
+               "siparis_satirlari BEGIN %1 END")
+               .arg(bump.arg(lineAccount("NEW")))
+        << QStringLiteral(
+               "CREATE TRIGGER siparis_satirlari_surum_update AFTER UPDATE ON "
+               "siparis_satirlari BEGIN %1 %2 END")
+               .arg(bump.arg(lineAccount("NEW")), bump.arg(lineAccount("OLD")))
+        << QStringLiteral(
+               "CREATE TRIGGER siparis_satirlari_surum_delete AFTER DELETE ON "
+               "siparis_satirlari BEGIN %1 END")
+               .arg(bump.arg(lineAccount("OLD")));
+    return sql;
+}
 
 static SchemaStep statements(const QStringList& sql) {
     return [sql](QSqlDatabase& db) {
@@ -269,7 +322,7 @@ const QList<SchemaStep>& schemaSteps() {
                                             statements(version3()),
                                             statements(kVersion4),
                                             version5,
-                                            statements(kVersion6)};
+                                            statements(version6())};
     return steps;
 }
 

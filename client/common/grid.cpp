@@ -370,6 +370,44 @@ void TcxGridView::sizeColumnsByWeight(int gridWidth, bool withScreenTest, int sc
     setColumnWidthsFitting(widths, gridWidth);
 }
 
+std::optional<QList<int>> TcxGridView::widestNumberRows(int column, int rows) const {
+    // A number's text grows with its size and its sign, the decimals being fixed by the column's
+    // format: the rows of the largest sizes, and of the most negative values, are the candidates,
+    // and only they are formatted.
+    std::vector<std::pair<double, int>> sizes, negatives;
+    sizes.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = m_model->index(r, column).data(DataSetModel::RawValueRole);
+        switch (v.typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                break;
+            default:
+                if (!v.isNull())
+                    return std::nullopt;
+                continue;
+        }
+        const double d = v.toDouble();
+        sizes.push_back({std::abs(d), r});
+        if (d < 0)
+            negatives.push_back({d, r});
+    }
+    auto firstOf = [](std::vector<std::pair<double, int>>& list, bool largest, QList<int>& out) {
+        const size_t n = std::min<size_t>(list.size(), 8);
+        std::partial_sort(list.begin(), list.begin() + qsizetype(n), list.end(),
+                          [largest](const auto& a, const auto& b) {
+                              return largest ? a.first > b.first : a.first < b.first;
+                          });
+        for (size_t i = 0; i < n; ++i)
+            out << list[i].second;
+    };
+    QList<int> candidates;
+    firstOf(sizes, true, candidates);
+    firstOf(negatives, false, candidates);
+    return candidates;
+}
+
 int TcxGridView::contentWidth(int column) const {
     const auto kept = m_contentWidths.constFind(column);
     if (kept != m_contentWidths.constEnd())
@@ -387,13 +425,21 @@ int TcxGridView::contentWidth(int column) const {
         // measured. Very long lists are judged by their first rows.
         const int rows = std::min(m_model->rowCount(), 20000);
         QMultiMap<int, QString> longest;
-        for (int r = 0; r < rows; ++r) {
+        auto consider = [&](int r) {
             const QString text = m_model->index(r, column).data(Qt::DisplayRole).toString();
             if (longest.size() < 8 || text.size() > longest.firstKey()) {
                 longest.insert(int(text.size()), text);
                 if (longest.size() > 8)
                     longest.erase(longest.begin());
             }
+        };
+        const std::optional<QList<int>> numbers = widestNumberRows(column, rows);
+        if (numbers) {
+            for (int r : *numbers)
+                consider(r);
+        } else {
+            for (int r = 0; r < rows; ++r)
+                consider(r);
         }
         for (const QString& text : std::as_const(longest))
             widest = std::max(widest, metrics.horizontalAdvance(text) + 14);

@@ -9,6 +9,7 @@
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <functional>
+#include <optional>
 
 #include "common/datasetmodel.h"
 
@@ -182,6 +183,9 @@ private:
     void showFilterMenu(int section);
 
     int contentWidth(int column) const;
+    // The rows whose texts may be the widest of a column of numbers; nothing when the column
+    // holds other values.
+    std::optional<QList<int>> widestNumberRows(int column, int rows) const;
 
     GridModel* m_model;
     GridFilter* m_filter;

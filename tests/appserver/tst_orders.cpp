@@ -288,9 +288,19 @@ private Q_SLOTS:
     }
 
     // The administrator's delivery: a quantity of a line leaves the order partly prepared, the
-    // rest ships it; both are recorded and listed.
+    // rest ships it; both are recorded and listed, and the balances answered after it show it,
+    // though another process made it.
     void deliveryAdvancesTheOrder() {
         const int line = openLine(3);
+        auto c = connectionOf(m_dealer);
+        TServerMethods1Client proxy(*c);
+        auto listedOpen = [&] {
+            const DataTable balances = proxy.BakiyelerVer2(m_account).table();
+            const qsizetype row =
+                valuesOf(balances, QStringLiteral("SIRANO")).indexOf(QVariant(line));
+            return row < 0 ? 0.0 : balances.value(row, balances.indexOf(u"KALAN")).toDouble();
+        };
+        QCOMPARE(listedOpen(), openOf(line));
         const int order = number(
             QStringLiteral("SELECT siparisno FROM siparis_satirlari WHERE id = %1").arg(line));
         const double open = openOf(line);
@@ -298,6 +308,7 @@ private Q_SLOTS:
                                     QString::number(line), QStringLiteral("1")}),
                  0);
         QCOMPARE(openOf(line), open - 1);
+        QCOMPARE(listedOpen(), open - 1);
         QCOMPARE(
             number(QStringLiteral("SELECT durum FROM siparisler WHERE siparisno = %1").arg(order)),
             4);
