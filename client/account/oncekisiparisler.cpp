@@ -135,16 +135,18 @@ void OncekiSiparisler::S1Click() {
         return;
     const int idno = m_parts.list->cell(row, field).toInt();
     Tayrinti_siparis window(m_parts.window);
-    SiparisSatirlariGetir(window.sepet, idno);
-    SiparisDipGetir(window.asagi, idno);
+    // When the server can't be reached for the lines, the footer is not tried as well: one wait
+    // and one message, and the window opens empty.
+    if (SiparisSatirlariGetir(window.sepet, idno))
+        SiparisDipGetir(window.asagi, idno);
     window.SepetHesapla();
     modalGoster(&window);
 }
 
-void OncekiSiparisler::SiparisSatirlariGetir(ClientDataSet& dataSet, int idno) {
+bool OncekiSiparisler::SiparisSatirlariGetir(ClientDataSet& dataSet, int idno) {
     Connection& bagc = *m_parts.bagc;
     if (!BaglantiKur(bagc, 1))
-        return;
+        return false;
     TableReader rows =
         TServerMethods1Client(bagc).SiparisAyrintisi2(m_parts.sbilgi->CARINO(), idno);
     dataSet.DisableControls();
@@ -152,6 +154,7 @@ void OncekiSiparisler::SiparisSatirlariGetir(ClientDataSet& dataSet, int idno) {
     FormatAyarla(dataSet);
     dataSet.EnableControls();
     bagc.Close();
+    return true;
 }
 
 void OncekiSiparisler::SiparisDipGetir(TSiparisDipAyrinti& dip, int idno) {

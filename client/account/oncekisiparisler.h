@@ -45,8 +45,9 @@ public:
     // "Siparişi İncele" and the double-click: the focused order in the detail window.
     void S1Click();
     // The order's lines into the data set and its footer into the record, on the main connection;
-    // when it can't be opened the connection message is shown and nothing is loaded.
-    void SiparisSatirlariGetir(ClientDataSet& dataSet, int idno);
+    // when it can't be opened the connection message is shown, nothing is loaded, and the lines'
+    // step answers false.
+    bool SiparisSatirlariGetir(ClientDataSet& dataSet, int idno);
     void SiparisDipGetir(TSiparisDipAyrinti& dip, int idno);
     // "Tüm Siparişler" and the stock list's "Siparişleri Göster": the order movements of every
     // item (0) or of one.

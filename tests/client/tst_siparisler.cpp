@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -13,7 +14,9 @@
 #include "app/mainwindow.h"
 #include "common/desktop.h"
 #include "common/grid.h"
+#include "common/gridexport.h"
 #include "common/mesajgoster.h"
+#include "support/connectionmessages.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
 
@@ -204,6 +207,56 @@ private Q_SLOTS:
         QCOMPARE(state, QStringLiteral("Hazırlandı"));
         QCOMPARE(note, shown);
         QVERIFY(total != QStringLiteral("0,00"));
+    }
+
+    // With the server gone, the tab's load and an order's window each wait once and say so once;
+    // the window opens empty.
+    void unreachableServerOneMessage() {
+        Window win(m_session);
+        QVERIFY(win.showOrders());
+        win.focusOrder(
+            number(QStringLiteral("SELECT MIN(siparisno) FROM siparisler WHERE carino = %1")
+                       .arg(account())));
+        win.w.bagc().setParam(QStringLiteral("Port"),
+                              QString::number(AppServerProcess::freePort()));
+        win.pages->setCurrentIndex(0);
+        MessageBox::setNextAnswer(kSonucTamam);
+        QSignalSpy done(win.w.oncekiler(), &OncekiSiparisler::loadFinished);
+        win.pages->setCurrentWidget(win.pages->findChild<QWidget*>(QStringLiteral("sonceki")));
+        QVERIFY(done.wait(30000));
+        QVERIFY(done.first().at(0).toBool());
+        QCOMPARE(MessageBox::shownCount(), 1);
+        QCOMPARE(MessageBox::lastMessage()->text,
+                 QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QVERIFY(win.w.ONCEKILER.RecordCount() > 0);  // the rows it held stay
+
+        MessageBox::resetLog();
+        win.focusOrder(
+            win.w.ONCEKILER.cell(0, win.w.ONCEKILER.FieldIndex(QStringLiteral("IDNO"))).toInt());
+        int lines = -1;
+        whenShown<Tayrinti_siparis>([&](Tayrinti_siparis* d) { lines = d->sepet.RecordCount(); });
+        const MessageCounter messages;
+        win.w.oncekiler()->S1Click();
+        QCOMPARE(lines, 0);
+        QCOMPARE(messages.count.load(), 1);
+        QCOMPARE(messages.last, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+    }
+
+    // "Excel Kaydet" writes the order's lines.
+    void orderExportsToExcel() {
+        Window win(m_session);
+        QVERIFY(win.showOrders());
+        win.focusOrder(
+            number(QStringLiteral("SELECT MIN(siparisno) FROM siparisler WHERE carino = %1")
+                       .arg(account())));
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("siparis"));
+        whenShown<Tayrinti_siparis>([&](Tayrinti_siparis* d) {
+            setNextSaveFileName(path);
+            d->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
+        });
+        win.w.oncekiler()->S1Click();
+        QVERIFY(QFileInfo(path + QStringLiteral(".xls")).size() > 0);
     }
 
     // "Tüm Siparişler" asks for every item, "Siparişleri Göster" for the focused one; the columns
