@@ -113,12 +113,18 @@ const QString kLineSelect = QStringLiteral(
     "LEFT JOIN teslim_sekilleri t ON t.id = o.teslimid "
     "LEFT JOIN kargo_cinsleri g ON g.id = o.kargoid ");
 
-// Order lines chosen by the condition, with their amounts.
-DataTable orderLines(QSqlDatabase db, const QString& where, const QVariantList& values) {
+// Order lines chosen by the condition, with their amounts; the items' quantities on hand and in
+// orders are for salespeople only, as in the stock lists, and 0 for others.
+DataTable orderLines(QSqlDatabase db, const QString& where, const QVariantList& values,
+                     bool salesperson) {
     DataTable lines = selectTable(db, kLineSelect.arg(kOpen) + where, values, lineColumns());
     auto column = [&](const char16_t* name) -> Column& {
         return lines.column(lines.indexOf(name));
     };
+    if (!salesperson)
+        for (const char16_t* name : {u"ELDEKI", u"ALINANSIPARIS", u"VERILENSIPARIS"})
+            for (qsizetype row = 0; row < lines.rowCount(); ++row)
+                column(name).setReal(row, 0);
     Column &quantity = column(u"MIKTAR"), &price = column(u"BIRIMFIYAT"), &vat = column(u"KDV");
     Column* rates[] = {&column(u"INDIRIMORANI1"), &column(u"INDIRIMORANI2"),
                        &column(u"INDIRIMORANI3"), &column(u"INDIRIMORANI4")};
@@ -340,7 +346,7 @@ void addOrderMethods(MethodTable& table) {
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {
                   orderLines(context.database.connection(),
                              QStringLiteral("WHERE o.carino = ? AND o.siparisno = ? ORDER BY l.id"),
-                             {context.account, args.integer(1)})
+                             {context.account, args.integer(1)}, context.caller->isSalesperson())
                       .writeJson(reply);
               });
 
@@ -363,26 +369,33 @@ void addOrderMethods(MethodTable& table) {
                       values << stokno;
                   }
                   QSqlDatabase db = context.database.connection();
-                  writeKept(
-                      reply, db, context.account,
-                      QStringLiteral("TumSiparislerVer %1 %2").arg(context.account).arg(stokno),
-                      [&] {
-                          return orderLines(
-                              db, where + QStringLiteral(" ORDER BY o.tarih DESC, l.id"), values);
-                      });
+                  const bool salesperson = context.caller->isSalesperson();
+                  writeKept(reply, db, context.account,
+                            QStringLiteral("TumSiparislerVer %1 %2 %3")
+                                .arg(context.account)
+                                .arg(stokno)
+                                .arg(salesperson),
+                            [&] {
+                                return orderLines(
+                                    db, where + QStringLiteral(" ORDER BY o.tarih DESC, l.id"),
+                                    values, salesperson);
+                            });
               });
 
     table.add("BakiyelerVer2", Rule::anyUser().account(0),
               [](const Arguments&, JsonWriter& reply, CallContext& context) {
                   QSqlDatabase db = context.database.connection();
-                  writeKept(reply, db, context.account,
-                            QStringLiteral("BakiyelerVer2 %1").arg(context.account), [&] {
-                                return orderLines(db,
-                                                  QStringLiteral("WHERE o.carino = ? AND %1 > 0 "
-                                                                 "ORDER BY o.tarih DESC, l.id")
-                                                      .arg(kOpen),
-                                                  {context.account});
-                            });
+                  const bool salesperson = context.caller->isSalesperson();
+                  writeKept(
+                      reply, db, context.account,
+                      QStringLiteral("BakiyelerVer2 %1 %2").arg(context.account).arg(salesperson),
+                      [&] {
+                          return orderLines(db,
+                                            QStringLiteral("WHERE o.carino = ? AND %1 > 0 "
+                                                           "ORDER BY o.tarih DESC, l.id")
+                                                .arg(kOpen),
+                                            {context.account}, salesperson);
+                      });
               });
 
     // Deleting a balance closes what is still open of the line.

@@ -223,8 +223,10 @@ void Tbakiyesiparisler::B2Click() {
     set("teslimedilen", locale.toString(cell(row, "TESLIMEDILEN").toDouble(), 'g', 15));
     set("eskibakiye", locale.toString(cell(row, "KALAN").toDouble(), 'g', 15));
     set("elimizde", cell(row, "ELDEKI").toString());
-    if (bilgi->MusteriTipi() == 0)
-        dialog.findChild<QLabel*>(QStringLiteral("elimizde"))->setVisible(false);
+    // The quantity on hand is a salesperson's: the server gives others none to show.
+    const int type = bilgi->MusteriTipi();
+    if (type != 1 && type != 2)
+        dialog.hideOnHand();
     if (modalGoster(&dialog) != QDialog::Accepted)
         return;
     const double n = dialog.adet()->value();
@@ -278,7 +280,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget* owner) : QDialog(owner, Qt::Tool) {
     setObjectName(QStringLiteral("bakiyedegistir"));
     setWindowTitle(QStringLiteral("Bakiye Değiştir"));
     auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
+    auto* form = m_form = new QFormLayout;
     for (const auto& [name, caption] : {std::pair{"barkod", "Barkod:"},
                                         {"adi", "Açıklama:"},
                                         {"finishkod", "Finish Kod:"},
@@ -298,6 +300,10 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget* owner) : QDialog(owner, Qt::Tool) {
     layout->addLayout(form);
     dialogButtons(this, layout)->setDefault(false);
     m_adet->setFocus();
+}
+
+void Tbakiyedegistir::hideOnHand() {
+    m_form->setRowVisible(findChild<QLabel*>(QStringLiteral("elimizde")), false);
 }
 
 bool Tbakiyedegistir::eventFilter(QObject* watched, QEvent* event) {

@@ -8,6 +8,7 @@
 #include "protocol/records.h"
 #include "server/connection.h"
 
+class QFormLayout;
 class QMenu;
 class QPushButton;
 class QSpinBox;
@@ -76,12 +77,15 @@ class Tbakiyedegistir : public QDialog {
 public:
     explicit Tbakiyedegistir(QWidget* owner);
     QSpinBox* adet() const { return m_adet; }
+    // Hides "Elimizde:" with its value.
+    void hideOnHand();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QSpinBox* m_adet;
+    QFormLayout* m_form;
 };
 
 // An amount shown as "1.234,50 TL" and read back as typed.

@@ -191,6 +191,23 @@ private Q_SLOTS:
         QCOMPARE(statusOf(m_salesperson, [&](auto& p) { p.BakiyelerVer2(other); }), 200);
     }
 
+    // The items' quantities on hand and in orders go to salespeople only, as in the stock lists.
+    void quantitiesAreForSalespeople() {
+        QVERIFY(
+            m_db->execute(QStringLiteral("UPDATE stoklar SET kalan = 7, alinansiparis = 3, "
+                                         "verilensiparis = 2")));
+        for (const TSonucBilgisi* session : {&m_dealer, &m_salesperson}) {
+            auto c = connectionOf(*session);
+            const DataTable lines =
+                TServerMethods1Client(*c).TumSiparislerVer(m_account, 0).table();
+            const double expected = session == &m_dealer ? 0 : 7;
+            for (const QVariant& v : valuesOf(lines, QStringLiteral("ELDEKI")))
+                QCOMPARE(v.toDouble(), expected);
+            QCOMPARE(valuesOf(lines, QStringLiteral("ALINANSIPARIS")).first().toDouble(),
+                     expected == 0 ? 0.0 : 3.0);
+        }
+    }
+
     // Each change is made in the database with its record, or refused with nothing changed.
     void balanceChanges() {
         auto c = connectionOf(m_dealer);

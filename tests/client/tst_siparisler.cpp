@@ -384,11 +384,13 @@ private Q_SLOTS:
         MessageBox::setNextAnswer(kSonucEvet);
         QString oldBalance;
         std::pair<int, int> limits;
+        bool onHandShown = true;
         setModalHandler([&](QDialog* dialog) {
             auto* d = qobject_cast<Tbakiyedegistir*>(dialog);
             if (!d)
                 return int(QDialog::Rejected);
             oldBalance = text(d, "eskibakiye");
+            onHandShown = d->findChild<QLabel*>(QStringLiteral("elimizde"))->isVisibleTo(d);
             limits = {d->adet()->minimum(), d->adet()->maximum()};
             d->adet()->setValue(2);
             return int(QDialog::Accepted);
@@ -396,6 +398,7 @@ private Q_SLOTS:
         b->B2Click();
         QCOMPARE(oldBalance, QLocale().toString(before, 'g', 15));
         QCOMPARE(limits, (std::pair{1, 1000}));
+        QVERIFY(!onHandShown);  // a dealer has no quantity on hand to read
         QCOMPARE(openOf(line), 2.0);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Bakiye Değiştirildi !"));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM bakiye_degisiklikleri")), records + 2);
