@@ -24,6 +24,7 @@
 #include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/counters.h"
+#include "common/desktop.h"
 #include "common/grid.h"
 #include "common/legend.h"
 #include "common/mesajgoster.h"
@@ -518,10 +519,8 @@ bool TForm1::GirisYap() {
 void TForm1::Baslat() {
     if (!GirisYap())
         return;
-    // Maximised; where nothing manages the windows, the screen's free area all the same.
-    if (const QScreen* screen = this->screen())
-        setGeometry(screen->availableGeometry());
-    showMaximized();
+    fillScreen(this);
+    show();
     BaslangicGorevi();
 }
 

@@ -93,6 +93,12 @@ void placeCentred(QWidget* window, const QWidget* over) {
     window->move(placed.topLeft());
 }
 
+void fillScreen(QWidget* window) {
+    if (const QScreen* screen = window->screen())
+        window->setGeometry(screen->availableGeometry());
+    window->setWindowState(window->windowState() | Qt::WindowMaximized);
+}
+
 namespace {
 ModalHandler& modalHandler() {
     static ModalHandler handler;

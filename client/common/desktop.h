@@ -30,6 +30,10 @@ QString typedUpperCase(const QString& typed);
 // none) and wholly on that screen.
 void placeCentred(QWidget* window, const QWidget* over = nullptr);
 
+// Maximises a window; where nothing manages the windows, it takes the screen's free area all the
+// same.
+void fillScreen(QWidget* window);
+
 // Shows a dialog modally and returns its result. A handler set for tests gets the dialog instead,
 // does with it what the user would, and returns the result; an empty one restores the dialog's
 // own loop.

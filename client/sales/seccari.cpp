@@ -393,7 +393,7 @@ void Tseccari::B1Click() {
     Tbakiyesiparisler window(this);
     window.bagim = bag;
     window.bilgi = &account;
-    window.setWindowState(Qt::WindowMaximized);
+    fillScreen(&window);
     if (bilgim->MusteriTipi() == 2)
         window.fiyatDegistirmeAc();
     TcxGridView* view = window.grid()->view();
