@@ -11,6 +11,7 @@
 #include <QtTest>
 
 #include "account/bakiyesiparisler.h"
+#include "account/oncekisiparisler.h"
 #include "app/mainwindow.h"
 #include "common/application.h"
 #include "common/beklesin.h"
@@ -255,6 +256,16 @@ private Q_SLOTS:
                                     .arg(main.sbilgi().CARINO()));
         QVERIFY(lines > 0);
         QCOMPARE(pages->tabText(1), QStringLiteral("%1=Sepet").arg(lines));
+        // The previous orders are the chosen account's.
+        QSignalSpy loaded(main.oncekiler(), &OncekiSiparisler::loadFinished);
+        pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("sonceki")));
+        QVERIFY(loaded.wait(20000));
+        const int field = main.ONCEKILER.FieldIndex(QStringLiteral("CARINO"));
+        QCOMPARE(main.ONCEKILER.RecordCount(),
+                 count(QStringLiteral("SELECT COUNT(*) FROM siparisler WHERE carino = %1")
+                           .arg(main.sbilgi().CARINO())));
+        for (int row = 0; row < main.ONCEKILER.RecordCount(); ++row)
+            QCOMPARE(main.ONCEKILER.cell(row, field).toInt(), main.sbilgi().CARINO());
     }
 };
 
