@@ -22,6 +22,7 @@
 #include "account/bakiyesiparisler.h"
 #include "account/oncekisiparisler.h"
 #include "app/mainwindow.h"
+#include "bench/figures.h"
 #include "common/grid.h"
 #include "common/settings.h"
 #include "protocol/wire.h"
@@ -32,20 +33,6 @@
 using namespace zerda;
 
 namespace {
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-struct Figures {
-    double median = 0, worst = 0;
-};
-
-Figures figures(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
 
 constexpr int kRepeats = 15;
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "app/mainwindow.h"
+#include "bench/figures.h"
 #include "catalogue/stoklistesi.h"
 #include "common/grid.h"
 #include "common/settings.h"
@@ -29,20 +30,6 @@
 using namespace zerda;
 
 namespace {
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-struct Figures {
-    double median = 0, worst = 0;
-};
-
-Figures figures(std::vector<double> ms) {
-    std::sort(ms.begin(), ms.end());
-    return {ms[ms.size() / 2], ms.back()};
-}
 
 constexpr int kRepeats = 15;
 

@@ -88,9 +88,7 @@ void OncekiSiparisler::soncekiShow() {
     if (loading())
         return;  // the tab's load is still running
     m_parts.gif->show();
-    m_parts.grid->setEnabled(false);
-    view()->setDataSet(nullptr);
-    view()->beginUpdate();
+    m_parts.grid->beginLoad();
     std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
     auto rows = std::make_shared<DataTable>();
@@ -110,11 +108,8 @@ void OncekiSiparisler::loadDone(bool hata, std::shared_ptr<DataTable> rows) {
         list.setData(std::move(*rows));
         FormatAyarla(list);
     }
+    m_parts.grid->endLoad(&list);
     TcxGridView* v = view();
-    v->setDataSet(&list);
-    v->endUpdate();
-    m_parts.grid->setEnabled(true);
-    m_parts.grid->refreshFooter();
     v->ApplyBestFit();
     for (const char* note : {"VERENINNOTU", "ALANNOTU"})
         v->setColumnWidth(

@@ -125,9 +125,7 @@ void UrunListesi::Goster() {
     if (loading())
         return;  // this tab's load is still running
     m_parts.gif->show();
-    m_parts.grid->setEnabled(false);
-    view()->setDataSet(nullptr);
-    view()->beginUpdate();
+    m_parts.grid->beginLoad();
     std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
     const int type = m_parts.sbilgi->MusteriTipi();
@@ -162,11 +160,8 @@ void UrunListesi::loadDone(bool hata, bool loaded, std::shared_ptr<DataTable> ro
                                         m_kind == Tur::Yeniler ? QStringLiteral("Yeni Stoklar")
                                                                : QStringLiteral("Kampanyalı")));
     }
-    view()->setDataSet(&list);
-    view()->endUpdate();
-    m_parts.grid->setEnabled(true);
+    m_parts.grid->endLoad(&list);
     m_parts.gif->hide();
-    m_parts.grid->refreshFooter();
     if (hata)
         MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
     Q_EMIT loadFinished(hata);

@@ -614,6 +614,19 @@ QString TcxGrid::footerText(GridColumn* column) const {
     return formatFloat(format.isEmpty() ? kParaBicimi : format, sum, QLocale());
 }
 
+void TcxGrid::beginLoad() {
+    setEnabled(false);
+    m_view->setDataSet(nullptr);
+    m_view->beginUpdate();
+}
+
+void TcxGrid::endLoad(ClientDataSet* data) {
+    m_view->setDataSet(data);
+    m_view->endUpdate();
+    setEnabled(true);
+    refreshFooter();
+}
+
 void TcxGrid::refreshFooter() {
     bool any = false;
     for (GridColumn* c : m_view->gridColumns()) {

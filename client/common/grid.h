@@ -203,6 +203,10 @@ public:
     // The footer's text for a column ("" when it has no summary).
     QString footerText(GridColumn* column) const;
     void refreshFooter();
+    // A load on a background task: the grid is disabled and lets go of its data set, and its
+    // view's painting waits. endLoad gives it the data set back, enabled, with its footer.
+    void beginLoad();
+    void endLoad(ClientDataSet* data);
 
 Q_SIGNALS:
     void resized();
