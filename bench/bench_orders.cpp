@@ -29,6 +29,7 @@
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 
@@ -86,26 +87,14 @@ int main(int argc, char* argv[]) {
     const int linesPerOrder = args.value(2, QStringLiteral("10")).toInt();
 
     AppServerProcess server(2000);
-    if (!server.ready() ||
-        server.command({QStringLiteral("bind-workstation"), QStringLiteral("BENCH-WS"),
-                        QStringLiteral("DEMO")}) != 0 ||
-        !addOrders(server.databasePath(), 1, orders, linesPerOrder) || !server.start()) {
+    std::optional<TSonucBilgisi> started;
+    if (!server.ready() || !addOrders(server.databasePath(), 1, orders, linesPerOrder) ||
+        !(started = startDemoSession(server, QStringLiteral("DEMO")))) {
         out() << "the server could not be started\n";
         return 1;
     }
-    IdentitySources sources = defaultIdentitySources();
-    sources.root = QStringLiteral(ZERDA_FIXTURES "/identity/serial-with-blanks");
-    setIdentitySources(sources);
-    Settings::override(Setting::B2BPort, QString::number(server.port()));
-
-    Connection connection;
-    connection.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    connection.setParam(QStringLiteral("Port"), QString::number(server.port()));
-    connection.setCredentials(QStringLiteral("DEMO"), QStringLiteral("1234"));
-    connection.Open();
-    const TSonucBilgisi session =
-        *TServerMethods1Client(connection).BuyukGetir(QStringLiteral("BENCH-WS"));
-    connection.Close();
+    const TSonucBilgisi session = *started;
+    const Connection connection;
     if (session.CARINO() != 1) {
         out() << "DEMO is not account 1\n";
         return 1;

@@ -26,6 +26,7 @@
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
+#include "support/demosession.h"
 
 using namespace zerda;
 
@@ -46,26 +47,13 @@ int main(int argc, char* argv[]) {
     out() << "database " << database << " (" << items << " items when made)\n";
     out().flush();
     AppServerProcess server(database, items);
-    if (!server.ready() ||
-        server.command({QStringLiteral("bind-workstation"), QStringLiteral("BENCH-WS"),
-                        QStringLiteral("DEMO")}) != 0 ||
-        !server.start()) {
+    const std::optional<TSonucBilgisi> started = startDemoSession(server, QStringLiteral("DEMO"));
+    if (!started) {
         out() << "the server could not be started\n";
         return 1;
     }
-    IdentitySources sources = defaultIdentitySources();
-    sources.root = QStringLiteral(ZERDA_FIXTURES "/identity/serial-with-blanks");
-    setIdentitySources(sources);
-    Settings::override(Setting::B2BPort, QString::number(server.port()));
-
-    Connection connection;
-    connection.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    connection.setParam(QStringLiteral("Port"), QString::number(server.port()));
-    connection.setCredentials(QStringLiteral("DEMO"), QStringLiteral("1234"));
-    connection.Open();
-    const TSonucBilgisi session =
-        *TServerMethods1Client(connection).BuyukGetir(QStringLiteral("BENCH-WS"));
-    connection.Close();
+    const TSonucBilgisi session = *started;
+    const Connection connection;
 
     TForm1 window;
     window.sbilgi().Kopyala(session);
