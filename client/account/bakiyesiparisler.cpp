@@ -254,7 +254,8 @@ void Tbakiyesiparisler::F1Click() {
     degistir([&](TServerMethods1Client& p, TSonucBilgisi k) {
         p.BakiyeFiyatDegistir(std::move(k), 0, sirano, hareket, miktar, miktar, barkod, fiyat, ind);
     });
-    StandartMesaj(QMessageBox::Information, QStringLiteral("Fiyat Değiştirildi !"));
+    StandartMesaj(QMessageBox::Information, QStringLiteral("Fiyat Değiştirildi !"),
+                  QStringLiteral("Bilgi"));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -180,7 +180,7 @@ int MesajGoster(const QString& text, MesajTipi kind, const QList<Dugme>& buttons
     return clicked ? clicked->property("zerdaSonuc").toInt() : kSonucVazgec;
 }
 
-void StandartMesaj(QMessageBox::Icon icon, const QString& text) {
+void StandartMesaj(QMessageBox::Icon icon, const QString& text, const QString& title) {
     MessageState& s = state();
     const MesajTipi kind = icon == QMessageBox::Critical  ? MesajTipi::Hata
                            : icon == QMessageBox::Warning ? MesajTipi::Uyari
@@ -195,8 +195,8 @@ void StandartMesaj(QMessageBox::Icon icon, const QString& text) {
         s.sound(kind);
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    QMessageBox box(icon, QApplication::applicationDisplayName(), QString(), QMessageBox::Ok,
-                    QApplication::activeWindow());
+    QMessageBox box(icon, title.isEmpty() ? QApplication::applicationDisplayName() : title,
+                    QString(), QMessageBox::Ok, QApplication::activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.setText(shown);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("Tamam"));
