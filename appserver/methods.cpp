@@ -84,6 +84,7 @@ MethodTable::MethodTable() {
     addCatalogueMethods(*this);
     addBasketMethods(*this);
     addOrderMethods(*this);
+    addAccountMethods(*this);
     addMethodsNotOfferedYet(*this);
     for (const MethodInfo& m : serverMethods())
         if (!m_entries.contains(QLatin1String(m.name)))

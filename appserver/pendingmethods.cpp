@@ -6,11 +6,6 @@ namespace zerda::appserver {
 
 void addMethodsNotOfferedYet(MethodTable& table) {
     // Orders and account
-    table.notOffered("CariEkstreVer", Rule::anyUser().account(0));
-    table.notOffered("FaturaGetir", Rule::anyUser().account(0).object(ObjectKind::Invoice, 1));
-    table.notOffered("FaturaAltGetir", Rule::anyUser().object(ObjectKind::Invoice, 0));
-    table.notOffered("Tahsilat", Rule::anyUser().object(ObjectKind::Collection, 0));
-    table.notOffered("SanalposSiranoVer", Rule::anyUser().object(ObjectKind::Collection, 0));
     table.notOffered("SAnalPosPdfVer", Rule::anyUser().object(ObjectKind::Receipt, 0));
     table.notOffered("CariDurumVer", Rule::anyUser().account(0));
     // Salesperson console: the reports. RaporGetir's idno is the caller's own number, whatever

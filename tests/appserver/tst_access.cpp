@@ -265,12 +265,12 @@ private Q_SLOTS:
                 p.BakiyeFiyatDegistir(s.session, 0, s.objects.orderLine, s.objects.orderLine, 1, 1,
                                       {}, 10, 5);
             });
-        row("CariEkstreVer", accountNotYet, [](P& p, S s) { p.CariEkstreVer(s.account); });
-        row("FaturaGetir", objectNotYet,
+        row("CariEkstreVer", account, [](P& p, S s) { p.CariEkstreVer(s.account); });
+        row("FaturaGetir", object,
             [](P& p, S s) { p.FaturaGetir(s.account, s.objects.invoice); });
-        row("FaturaAltGetir", objectNotYet, [](P& p, S s) { p.FaturaAltGetir(s.objects.invoice); });
-        row("Tahsilat", objectNotYet, [](P& p, S s) { p.Tahsilat(s.objects.collection); });
-        row("SanalposSiranoVer", objectNotYet,
+        row("FaturaAltGetir", object, [](P& p, S s) { p.FaturaAltGetir(s.objects.invoice); });
+        row("Tahsilat", object, [](P& p, S s) { p.Tahsilat(s.objects.collection); });
+        row("SanalposSiranoVer", object,
             [](P& p, S s) { p.SanalposSiranoVer(s.objects.collection); });
         row("SAnalPosPdfVer", objectNotYet,
             [](P& p, S s) { p.SAnalPosPdfVer(s.objects.receipt, size); });

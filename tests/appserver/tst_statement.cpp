@@ -1,0 +1,136 @@
+#include <QtTest>
+
+#include "server/proxim.h"
+#include "server/tablereader.h"
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
+
+using namespace zerda;
+
+// The account's statement and its documents against the reference server: they agree with the
+// database and with one another.
+class TestStatement : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AppServerProcess> m_server;
+    std::unique_ptr<DatabaseCheck> m_db;
+    TSonucBilgisi m_dealer;
+    std::unique_ptr<Connection> m_connection;
+
+    int number(const QString& sql) const { return m_db->value(sql).toInt(); }
+    static QVariant cell(const DataTable& t, qsizetype row, const char* column) {
+        return t.value(row, t.indexOf(QString::fromLatin1(column)));
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        m_server = std::make_unique<AppServerProcess>(300);
+        const auto dealer = startDemoSession(*m_server, QStringLiteral("DEMO"));
+        QVERIFY(dealer);
+        m_dealer = *dealer;
+        m_db = std::make_unique<DatabaseCheck>(m_server->databasePath());
+        m_connection = std::make_unique<Connection>();
+        m_connection->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        m_connection->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        signIn(*m_connection, m_dealer);
+        m_connection->Open();
+    }
+    void cleanupTestCase() {
+        m_connection.reset();
+        m_db.reset();
+    }
+
+    // Every movement of the account in date order, with numbers for debit and credit, the
+    // document's number, and names that open the right document.
+    void statementAgreesWithTheMovements() {
+        TServerMethods1Client proxy(*m_connection);
+        const DataTable rows = proxy.CariEkstreVer(m_dealer.CARINO()).table();
+        const int account = m_dealer.CARINO();
+        QCOMPARE(rows.rowCount(),
+                 qsizetype(number(QStringLiteral("SELECT COUNT(*) FROM cari_hareketler WHERE "
+                                                 "carino = %1")
+                                      .arg(account))));
+        double balance = 0, previous = 0;
+        int invoices = 0, collections = 0;
+        for (qsizetype r = 0; r < rows.rowCount(); ++r) {
+            balance += cell(rows, r, "BORC").toDouble() - cell(rows, r, "ALACAK").toDouble();
+            const double date = cell(rows, r, "TARIH").toDate().toJulianDay();
+            QVERIFY(date >= previous);
+            previous = date;
+            const QString type = cell(rows, r, "TURADI").toString();
+            if (type.contains(QStringLiteral("Fatura"))) {
+                ++invoices;
+                QVERIFY(cell(rows, r, "IDNO").toInt() > 0);
+            } else if (type == QStringLiteral("Tahsilat")) {
+                ++collections;
+                QVERIFY(cell(rows, r, "IDNO").toInt() > 0);
+            }
+        }
+        QVERIFY(invoices > 0 && collections > 0);
+        QCOMPARE(qRound64(balance * 100),
+                 qRound64(m_db->value(QStringLiteral("SELECT SUM(borc) - SUM(alacak) FROM "
+                                                     "cari_hareketler WHERE carino = %1")
+                                          .arg(account))
+                              .toDouble() *
+                          100));
+    }
+
+    // An invoice's totals are the sums of its lines, and its grand total is the statement's
+    // debit for it.
+    void invoiceTotalsAgreeWithLinesAndStatement() {
+        TServerMethods1Client proxy(*m_connection);
+        const int invoice =
+            number(QStringLiteral("SELECT MIN(idno) FROM faturalar WHERE carino = %1")
+                       .arg(m_dealer.CARINO()));
+        const DataTable lines = proxy.FaturaGetir(m_dealer.CARINO(), invoice).table();
+        QCOMPARE(lines.rowCount(),
+                 qsizetype(number(QStringLiteral("SELECT COUNT(*) FROM fatura_satirlari WHERE "
+                                                 "fatura_idno = %1")
+                                      .arg(invoice))));
+        const DataTable totals = proxy.FaturaAltGetir(invoice).table();
+        QCOMPARE(totals.rowCount(), qsizetype(1));
+        double gross = 0, net = 0;
+        for (qsizetype r = 0; r < lines.rowCount(); ++r) {
+            gross += cell(lines, r, "STOKHAR_TLTUTAR").toDouble();
+            net += cell(lines, r, "STOKHAR_NETTLTUTAR").toDouble();
+            QCOMPARE(cell(lines, r, "STOKHAR_TLTUTAR").toDouble() -
+                         cell(lines, r, "STOKHAR_TOPLAMINDIRIM").toDouble(),
+                     cell(lines, r, "STOKHAR_NETTLTUTAR").toDouble());
+        }
+        QCOMPARE(qRound64(cell(totals, 0, "TOPLAM").toDouble() * 100), qRound64(gross * 100));
+        QCOMPARE(qRound64(cell(totals, 0, "MATRAH").toDouble() * 100), qRound64(net * 100));
+        QCOMPARE(cell(totals, 0, "KDVDAHIL").toDouble(),
+                 cell(totals, 0, "MATRAH").toDouble() + cell(totals, 0, "KDVTUTAR").toDouble());
+        QCOMPARE(cell(totals, 0, "KDVDAHIL").toDouble(),
+                 m_db->value(QStringLiteral("SELECT h.borc FROM faturalar f JOIN cari_hareketler "
+                                            "h ON h.id = f.hareket_id WHERE f.idno = %1")
+                                 .arg(invoice))
+                     .toDouble());
+    }
+
+    // A collection's row, and its card-payment receipt number: 0 without one.
+    void collectionAndItsReceipt() {
+        TServerMethods1Client proxy(*m_connection);
+        const int collection = number(QStringLiteral("SELECT MIN(idno) FROM tahsilatlar WHERE "
+                                                     "carino = %1")
+                                          .arg(m_dealer.CARINO()));
+        const DataTable rows = proxy.Tahsilat(collection).table();
+        QCOMPARE(rows.rowCount(), qsizetype(1));
+        QCOMPARE(
+            cell(rows, 0, "Tutar").toDouble(),
+            m_db->value(
+                    QStringLiteral("SELECT tutar FROM tahsilatlar WHERE idno = %1").arg(collection))
+                .toDouble());
+        QVERIFY(
+            m_db->execute(QStringLiteral("DELETE FROM sanalpos_makbuzlari WHERE tahsilat_idno = %1")
+                              .arg(collection)));
+        QCOMPARE(proxy.SanalposSiranoVer(collection), 0);
+        QVERIFY(m_db->execute(QStringLiteral("INSERT INTO sanalpos_makbuzlari (sirano, "
+                                             "tahsilat_idno) VALUES (4711, %1)")
+                                  .arg(collection)));
+        QCOMPARE(proxy.SanalposSiranoVer(collection), 4711);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStatement)
+#include "tst_statement.moc"
