@@ -14,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "account/bakiyesiparisler.h"
+#include "account/cariekstre.h"
 #include "account/oncekisiparisler.h"
 #include "app/tabpainter.h"
 #include "basket/sepet.h"
@@ -198,6 +199,17 @@ void TForm1::buildOrders() {
         if (const std::optional<int> stokno = m_stokListesi->odakliStok())
             m_oncekiler->TumSiparisleriGoster(*stokno);
     });
+    CariEkstre::Parts e;
+    e.window = this;
+    e.pages = m_pages;
+    e.tab = m_pages->findChild<QWidget*>(QStringLiteral("sccariekstre"));
+    e.grid = findChild<TcxGrid*>(QStringLiteral("cxGrid5"));
+    e.gif = findChild<QWidget*>(QStringLiteral("gifekstre"));
+    e.list = &EKSTRE;
+    e.bagc = m_bagc.get();
+    e.sbilgi = &m_sbilgi;
+    m_ekstre = new CariEkstre(std::move(e), this);
+    connect(action("H1"), &QAction::triggered, m_ekstre, &CariEkstre::H1Click);
     // The "Bakiyeler" tab holds the balances window while it is shown.
     QWidget* balances = m_pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler"));
     connect(m_pages, &QTabWidget::currentChanged, this, [this, balances] {

@@ -16,6 +16,7 @@ class QToolButton;
 
 namespace zerda {
 
+class CariEkstre;
 class OncekiSiparisler;
 class Sepet;
 class Tbakiyesiparisler;
@@ -47,6 +48,7 @@ public:
     UrunListesi* yeniler() const { return m_yeniler; }
     UrunListesi* kampanyalilar() const { return m_kampanyalilar; }
     OncekiSiparisler* oncekiler() const { return m_oncekiler; }
+    CariEkstre* ekstre() const { return m_ekstre; }
     // The balances window of the "Bakiyeler" tab while the tab is shown.
     Tbakiyesiparisler* bakiyeler() const;
 
@@ -113,6 +115,7 @@ private:
     UrunListesi* m_yeniler = nullptr;
     UrunListesi* m_kampanyalilar = nullptr;
     OncekiSiparisler* m_oncekiler = nullptr;
+    CariEkstre* m_ekstre = nullptr;
     QPointer<Tbakiyesiparisler> benimbakiyesiparisler;
     QMenu* m_genelmenu = nullptr;
     bool m_closing = false;

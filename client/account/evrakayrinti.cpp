@@ -1,0 +1,256 @@
+#include "account/evrakayrinti.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "catalogue/stokkolonlari.h"
+#include "common/controls.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "common/gridexport.h"
+#include "common/toplamlar.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+
+namespace zerda {
+
+namespace {
+
+const QList<KolonTanimi>& invoiceColumns() {
+    static const QList<KolonTanimi> columns = {
+        {"OEMNO", "Oem No", 1, Gorunur | Secilebilir},
+        {"STOKADI", "Açıklama", 1, Gorunur | Secilebilir},
+        {"FINISHKOD", "Finish Kod", 1, Gorunur | Secilebilir},
+        {"MARKA", "Marka", 1, Gorunur | Secilebilir},
+        {"MODEL", "Model", 1, Gorunur | Secilebilir},
+        {"ANAGRUP", "Ana Grup", 1, Gorunur | Secilebilir},
+        {"BIRIM", "Birim", 1, Gorunur | Secilebilir},
+        {"STOKHAR_MIKTAR", "Miktar", 1, Gorunur | Secilebilir},
+        {"STOKHAR_TLBIRIMFIYATI", "Birim Fiyat", 1, Gorunur | Secilebilir},
+        {"STOKHAR_TLTUTAR", "Tutar", 1, Gorunur | Secilebilir},
+        {"STOKHAR_INDIRIM1", "%İnd1 ", 1, Gorunur | Secilebilir},
+        {"STOKHAR_INDIRIM2", "%İnd2", 1, Gorunur | Secilebilir},
+        {"KDV", "Kdv", 1, Gorunur | Secilebilir},
+        {"STOKHAR_TOPLAMINDIRIM", "İndirim Tutarı", 1, Gorunur | Secilebilir},
+        {"STOKHAR_TOPLAMMASRAF", "Masraf Toplamı", 1, Gorunur | Secilebilir},
+        {"STOKHAR_NETTLBIRIMFIYATI", "Net Birim Fiyat", 1, Gorunur | Secilebilir},
+        {"STOKHAR_NETTLTUTAR", "Net Tutar", 1, Gorunur | Secilebilir},
+        {"OZELKOD", "Özel Kod", 1, 0},
+        {"BARKOD", "Barkod", 1, 0},
+        {"STOKHAR_HAREKETTARIHI", "Tarih", 1, 0},
+        {"STOKHAR_HAREKETTIPI2", "Türü", 1, 0},
+        {"EVRAKNO", "Evrak No", 1, 0},
+        {"STOKHAR_TLVERGI", "Vergi", 1, 0},
+        {"STOKHAR_INDIRIM3", "%İnd3", 1, 0},
+        {"STOKHAR_INDIRIM4", "%İnd4", 1, 0},
+        {"STOKHAR_INDIRIM5", "%İnd5", 1, 0},
+        {"STOKHAR_INDIRIM6", "%İnd6", 1, 0},
+        {"STOKHAR_INDIRIM7", "%İnd7", 1, 0},
+        {"STOKHAR_INDIRIM8", "%İnd8", 1, 0},
+        {"STOKHAR_DOVIZBIRIMFIYATI", "Döviz Birim Fiyat", 1, 0},
+        {"STOKHAR_DOVIZVERGI", "Döviz Vergi", 1, 0},
+        {"STOKHAR_DOVIZTUTAR", "Döviz Tutar", 1, 0},
+        {"IRSALIYEEVRAKNO", "İrsaliye No", 1, 0},
+        {"STOKHAR_IRSTARIHI", "İrsaliye Tarihi", 1, 0},
+        {"STOKHAR_PARTI", "Parti", 1, 0},
+        {"STOKHAR_BEDEN", "Beden", 1, 0},
+        {"STOKHAR_RENK", "Renk", 1, 0},
+        {"SATIRACIKLMASI", "Açıklama", 1, 0},
+        {"STOKHAR_MASRAF1", "%Masraf1", 1, 0},
+        {"STOKHAR_MASRAF2", "%Masraf2", 1, 0},
+        {"STOKHAR_DOVIZTOPLAMINDIRIM", "Döviz İndirim Tutar", 1, 0},
+        {"STOKHAR_DOVIZTOPLAMMASRAF", "Döviz Masraf Tutarı", 1, 0},
+        {"STOKHAR_SAAT", "Saat", 1, 0},
+        {"STOKHAR_NETDOVIZBIRIMFIYATI", "Net Döviz Birim Fiyat", 1, 0},
+        {"STOKHAR_NETDOVIZTUTAR", "Net Döviz Tutar", 1, 0},
+        {"STOKHAR_KURTL", "KurTL", 1, 0},
+        {"STOKHAR_VADE", "Vade(Gün)", 1, 0},
+        {"SIPARISTIPI", "", 1, 0},
+        {"SIPARISEVRAKNO", "Sipariş EvrakNo", 1, 0},
+        {"SIPARISTARIHI", "Sipariş Tarihi", 1, 0},
+        {"IRSALIYETIPINO", "", 1, 0},
+        {"IRSALIYETIP2", "İrsaliye Tipi", 1, 0},
+        {"STOKCARIKOD", "", 1, 0},
+        {"SUBE_NO", "", 1, 0},
+        {"STOKHAR_CARINO", "", 1, 0},
+        {"KUR_KURSIMGE", "", 1, 0},
+        {"SATICIADI", "Satıcısı", 1, 0},
+        {"URETICIKODU", "", 1, 0},
+        {"DPKOD", "", 1, 0},
+        {"ENADI", "", 1, 0},
+        {"PKOD", "", 1, 0},
+        {"BELGENO", "", 1, 0},
+        {"IDNO", "", 1, 0},
+    };
+    return columns;
+}
+
+const QList<KolonTanimi>& collectionColumns() {
+    static const QList<KolonTanimi> columns = {
+        {"Tarih", "Tarih", 1, Gorunur}, {"Türü", "Türü", 1, Gorunur},
+        {"Cins", "Cins", 1, Gorunur},   {"Vade", "Vade", 1, Gorunur},
+        {"Tutar", "Tutar", 1, Gorunur}, {"Açıklama", "Açıklama", 1, Gorunur},
+        {"EvrakNo", "EvrakNo", 1, 0},   {"Kur", "Kur", 1, 0},
+        {"KurTL", "KurTL", 1, 0},       {"Döviz Tutar", "Döviz Tutar", 1, 0},
+        {"Ref", "Ref", 1, 0},           {"Saat", "Saat", 1, 0},
+    };
+    return columns;
+}
+
+// "Kapat" and "Excel Kaydet" under a window's grid; returns the row for more buttons.
+QHBoxLayout* closeAndExport(QDialog* window, TcxGrid* grid) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    QPushButton* excel =
+        namedButton(window, QStringLiteral("Button2"), QStringLiteral("Excel Kaydet"));
+    QPushButton* close = namedButton(window, QStringLiteral("Kapat"), QStringLiteral("Kapat"));
+    row->addWidget(excel);
+    row->addWidget(close);
+    QObject::connect(close, &QPushButton::clicked, window, &QDialog::reject);
+    QObject::connect(excel, &QPushButton::clicked, window,
+                     [window, grid] { excelKaydet(window, grid->view()); });
+    return row;
+}
+
+}  // namespace
+
+Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
+    : QDialog(owner),
+      m_grid(new TcxGrid(QStringLiteral("cxGrid1"), QStringLiteral("cxGrid1DBTableView1"), this)) {
+    setObjectName(QStringLiteral("ayrinti_fatura"));
+    setWindowTitle(QStringLiteral("Evrak Ayrıntısı"));
+    auto* layout = new QVBoxLayout(this);
+    auto* header = new QGroupBox(QStringLiteral("Evrak Bilgileri"), this);
+    auto* fields = new QHBoxLayout(header);
+    for (const auto& [caption, name] : {std::pair{"Tarih:", "_tarih"},
+                                        {"Evrak Cinsi:", "_evrakcinsi"},
+                                        {"Temsilci:", "_saticiadi"},
+                                        {"Evrak No:", "_evrakno"},
+                                        {"Vade (Gün):", "_vadegun"}}) {
+        fields->addWidget(new QLabel(QString::fromUtf8(caption), header));
+        fields->addWidget(namedLabel(header, QLatin1String(name), QString()));
+        fields->addSpacing(16);
+    }
+    fields->addStretch(1);
+    layout->addWidget(header);
+    layout->addWidget(m_grid, 1);
+    auto* bottom = closeAndExport(this, m_grid);
+    auto* totals = new QGroupBox(this);
+    totals->setLayout(toplamEtiketleri(totals));
+    bottom->insertWidget(0, totals);
+    layout->addLayout(bottom);
+
+    TcxGridView* view = m_grid->view();
+    listeyiKur(view, invoiceColumns(), 40);
+    view->column(view->objectName() + QStringLiteral("OEMNO"))->summary =
+        GridColumn::Summary::Count;
+    view->column(view->objectName() + QStringLiteral("STOKHAR_MIKTAR"))->summary =
+        GridColumn::Summary::Sum;
+    view->setDataSet(&fatura);
+    connect(m_grid, &TcxGrid::resized, this,
+            [this] { m_grid->view()->sizeColumnsByWeight(m_grid->width(), false, 0); });
+}
+
+void Tayrinti_fatura::EnIyile() {
+    m_grid->view()->ApplyBestFit();
+    BelgeBilgileriYaz();
+}
+
+void Tayrinti_fatura::BelgeBilgileriYaz() {
+    const QLocale locale;
+    auto label = [this](const char* name) { return findChild<QLabel*>(QLatin1String(name)); };
+    if (alt.Active() && alt.RecordCount() > 0) {
+        alt.First();
+        for (const auto& [name, field] : {std::pair{"aratoplaml", "TOPLAM"},
+                                          {"indiriml", "TOPLAMINDIRIM"},
+                                          {"nettutarl", "MATRAH"},
+                                          {"geneltoplaml", "KDVDAHIL"},
+                                          {"vergil", "KDVTUTAR"}})
+            label(name)->setText(
+                formatFloat(kParaBicimi, alt.FieldByName(QLatin1String(field)).AsFloat(), locale));
+    }
+    if (fatura.Active() && fatura.RecordCount() > 0) {
+        fatura.First();
+        for (const auto& [name, field] : {std::pair{"_tarih", "STOKHAR_HAREKETTARIHI"},
+                                          {"_evrakcinsi", "STOKHAR_HAREKETTIPI2"},
+                                          {"_saticiadi", "SATICIADI"},
+                                          {"_evrakno", "EVRAKNO"},
+                                          {"_vadegun", "STOKHAR_VADE"}})
+            label(name)->setText(fatura.FieldByName(QLatin1String(field)).DisplayText());
+    }
+    if (const QScreen* s = screen())
+        resize(s->geometry().width() - 80, s->geometry().height() - 150);
+    if (fatura.Active())
+        FormatAyarla(fatura);
+    m_grid->refreshFooter();
+}
+
+void Tayrinti_fatura::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    placeCentred(this, parentWidget());
+}
+
+Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget* owner)
+    : QDialog(owner),
+      m_grid(new TcxGrid(QStringLiteral("cxGrid1"), QStringLiteral("cxGrid1DBTableView1"), this)) {
+    setObjectName(QStringLiteral("ayrinti_tahsilat"));
+    setWindowTitle(QStringLiteral("Evrak Ayrıntı"));
+    resize(820, 320);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    auto* bottom = closeAndExport(this, m_grid);
+    m_belgeyaz = namedButton(this, QStringLiteral("belgeyaz"), QStringLiteral("PDF Al"));
+    m_belgeyaz->hide();
+    bottom->insertWidget(0, m_belgeyaz);
+    layout->addLayout(bottom);
+    connect(m_belgeyaz, &QPushButton::clicked, this, &Tayrinti_tahsilat::belgeyazClick);
+    listeyiKur(m_grid->view(), collectionColumns(), 40);
+    m_grid->view()->setDataSet(&TAH);
+}
+
+void Tayrinti_tahsilat::EnIyile() {
+    if (TAH.Active())
+        FormatAyarla(TAH);
+    m_grid->view()->ApplyBestFit();
+}
+
+void Tayrinti_tahsilat::receiptShown() {
+    m_belgeyaz->setVisible(sirano > 0);
+}
+
+QString Tayrinti_tahsilat::receiptPath() const {
+    return QDir(BelgelerKlasoru()).filePath(QStringLiteral("sanalposodeme%1.pdf").arg(sirano));
+}
+
+void Tayrinti_tahsilat::belgeyazClick() {
+    const QString path = receiptPath();
+    QFile::remove(path);
+    con->Open();
+    try {
+        qint64 boy = 0;
+        std::unique_ptr<QIODevice> stream = TServerMethods1Client(*con).SAnalPosPdfVer(sirano, boy);
+        if (stream) {
+            stream->seek(0);
+            if (const std::optional<QByteArray> bytes = ReadResultStream(*stream, boy)) {
+                QFile file(path);
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(*bytes);
+            }
+        }
+    } catch (const std::exception&) {
+        // A receipt that can't be had leaves no file, without a message.
+    }
+    con->Close();
+    if (QFile::exists(path))
+        openWithDesktop(QUrl::fromLocalFile(path));
+}
+
+}  // namespace zerda

@@ -1,0 +1,214 @@
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "account/cariekstre.h"
+#include "account/evrakayrinti.h"
+#include "app/mainwindow.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "support/demosession.h"
+#include "support/messageboxcloser.h"
+
+using namespace zerda;
+
+// The "Cari Ekstre" tab and the documents behind its rows, against the reference server, as the
+// dealer DEMO.
+class TestEkstre : public QObject {
+    Q_OBJECT
+    DemoDealer m_demo;
+    const TSonucBilgisi& m_session = m_demo.session;
+
+    int number(const QString& sql) const { return m_demo.db->value(sql).toInt(); }
+
+    struct Window {
+        TForm1 w;
+        QTabWidget* pages;
+        explicit Window(const TSonucBilgisi& session)
+            : pages(w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))) {
+            w.sbilgi().Kopyala(session);
+            signIn(w.bagc(), session);
+        }
+        bool showStatement() {
+            QSignalSpy done(w.ekstre(), &CariEkstre::loadFinished);
+            pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("sccariekstre")));
+            return done.wait(20000) && !done.first().at(0).toBool();
+        }
+        // Focuses the first statement row of the kind.
+        bool focusFirst(const QString& type) {
+            ClientDataSet& e = w.EKSTRE;
+            for (int row = 0; row < e.RecordCount(); ++row)
+                if (e.cell(row, e.FieldIndex(QStringLiteral("TURADI"))).toString() == type) {
+                    w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView4"))
+                        ->setFocusedRow(row);
+                    return true;
+                }
+            return false;
+        }
+    };
+
+private Q_SLOTS:
+    void initTestCase() {
+        QVERIFY(m_demo.start(300));
+        QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
+        closeMessageBoxesAsTheyOpen(this);
+    }
+    void cleanupTestCase() { m_demo.db.reset(); }
+    void init() { MessageBox::resetLog(); }
+    void cleanup() { setModalHandler({}); }
+
+    // The running balance is not rounded; the flag says debit, credit or settled.
+    void runningBalance() {
+        ClientDataSet e;
+        for (const char* name : {"BORC", "ALACAK", "BAKIYE"})
+            e.addField(QLatin1String(name), DbxType::Double);
+        e.addField(QStringLiteral("D"), DbxType::WideString);
+        e.CreateDataSet();
+        for (const auto& [borc, alacak] :
+             {std::pair{100.0, 0.0}, {0.0, 100.0}, {0.0, 50.0}, {50.1, 0.0}, {0.0, 0.1}}) {
+            e.Append();
+            e.FieldByName(QStringLiteral("BORC")).setValue(borc);
+            e.FieldByName(QStringLiteral("ALACAK")).setValue(alacak);
+            e.Post();
+        }
+        CariEkstre::BakiyeHesapla(e);
+        QStringList flags;
+        QList<double> balances;
+        for (int row = 0; row < e.RecordCount(); ++row) {
+            balances << e.cell(row, e.FieldIndex(QStringLiteral("BAKIYE"))).toDouble();
+            flags << e.cell(row, e.FieldIndex(QStringLiteral("D"))).toString();
+        }
+        // Not rounded: what 50.1 - 50 - 0.1 leaves in floating point still counts as a debit.
+        QCOMPARE(flags, (QStringList{"B", " ", "A", "B", "B"}));
+        QCOMPARE(balances.mid(0, 3), (QList<double>{100, 0, -50}));
+        QVERIFY(balances[4] == (-50.0 + 50.1) - 0.1);
+        QCOMPARE(e.RecNo(), 0);
+    }
+
+    void documentKind_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("Tahsilat") << "Tahsilat" << 1;
+        QTest::newRow("Tediye") << "Tediye" << 1;
+        QTest::newRow("ends in Fatura") << "Satış Fatura" << 2;
+        QTest::newRow("Fatura inside") << "İadeFaturası" << 2;
+        QTest::newRow("lower case") << "tahsilat" << 0;
+        QTest::newRow("trailing blank") << "Tediye " << 0;
+        QTest::newRow("fatura lower") << "satış faturası" << 0;
+        QTest::newRow("other") << "Devir" << 0;
+    }
+    void documentKind() {
+        QFETCH(QString, name);
+        QFETCH(int, kind);
+        QCOMPARE(CariEkstre::EvrakTuru(name), kind);
+    }
+
+    // The statement as the server keeps it, with the balance after the last row; an account
+    // without movements shows an empty list and no message.
+    void tabShowsTheStatement() {
+        {
+            Window win(m_session);
+            QVERIFY(win.showStatement());
+            ClientDataSet& e = win.w.EKSTRE;
+            QCOMPARE(e.RecordCount(),
+                     number(QStringLiteral("SELECT COUNT(*) FROM cari_hareketler WHERE "
+                                           "carino = %1")
+                                .arg(m_session.CARINO())));
+            const double last =
+                e.cell(e.RecordCount() - 1, e.FieldIndex(QStringLiteral("BAKIYE"))).toDouble();
+            const double expected =
+                m_demo.db
+                    ->value(QStringLiteral("SELECT SUM(borc) - SUM(alacak) FROM cari_hareketler "
+                                           "WHERE carino = %1")
+                                .arg(m_session.CARINO()))
+                    .toDouble();
+            QCOMPARE(qRound64(last * 100), qRound64(expected * 100));
+            QCOMPARE(MessageBox::shownCount(), 0);
+        }
+        const QString move =
+            QStringLiteral("UPDATE cari_hareketler SET carino = -carino WHERE carino = %1");
+        QVERIFY(m_demo.db->execute(move.arg(m_session.CARINO())));
+        Window win(m_session);
+        const bool shown = win.showStatement();
+        QVERIFY(m_demo.db->execute(move.arg(-m_session.CARINO())));
+        QVERIFY(shown);
+        QCOMPARE(win.w.EKSTRE.RecordCount(), 0);
+        QCOMPARE(MessageBox::shownCount(), 0);
+    }
+
+    // An invoice row opens the invoice with its lines, header and the server's totals.
+    void invoiceOpensFromItsRow() {
+        Window win(m_session);
+        QVERIFY(win.showStatement());
+        QVERIFY(win.focusFirst(QStringLiteral("Satış Faturası")));
+        int lines = -1;
+        QString total, number, discountHeader;
+        setModalHandler([&](QDialog* d) {
+            auto* f = qobject_cast<Tayrinti_fatura*>(d);
+            if (!f)
+                return 0;
+            lines = f->fatura.RecordCount();
+            total = f->findChild<QLabel*>(QStringLiteral("geneltoplaml"))->text();
+            number = f->findChild<QLabel*>(QStringLiteral("_evrakno"))->text();
+            TcxGridView* v = f->grid()->view();
+            discountHeader =
+                v->column(v->objectName() + QStringLiteral("STOKHAR_INDIRIM1"))->caption;
+            return 0;
+        });
+        win.w.ekstre()->H1Click();
+        const int row =
+            win.w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView4"))->focusedRow();
+        ClientDataSet& e = win.w.EKSTRE;
+        const int idno = e.cell(row, e.FieldIndex(QStringLiteral("IDNO"))).toInt();
+        QCOMPARE(lines, this->number(QStringLiteral("SELECT COUNT(*) FROM fatura_satirlari "
+                                                    "WHERE fatura_idno = %1")
+                                         .arg(idno)));
+        QCOMPARE(number, e.cell(row, e.FieldIndex(QStringLiteral("EVRAK"))).toString());
+        QCOMPARE(total, formatFloat(kParaBicimi,
+                                    e.cell(row, e.FieldIndex(QStringLiteral("BORC"))).toDouble(),
+                                    QLocale()));
+        QCOMPARE(discountHeader, QStringLiteral("%İnd1 "));
+    }
+
+    // A collection row opens the collection; "PDF Al" only for a card-payment receipt.
+    void collectionShowsPdfOnlyWithAReceipt_data() {
+        QTest::addColumn<bool>("receipt");
+        QTest::newRow("none") << false;
+        QTest::newRow("a receipt") << true;
+    }
+    void collectionShowsPdfOnlyWithAReceipt() {
+        QFETCH(bool, receipt);
+        Window win(m_session);
+        QVERIFY(win.showStatement());
+        QVERIFY(win.focusFirst(QStringLiteral("Tahsilat")));
+        ClientDataSet& e = win.w.EKSTRE;
+        const int row =
+            win.w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView4"))->focusedRow();
+        const int idno = e.cell(row, e.FieldIndex(QStringLiteral("IDNO"))).toInt();
+        QVERIFY(m_demo.db->execute(
+            QStringLiteral("DELETE FROM sanalpos_makbuzlari WHERE tahsilat_idno = %1").arg(idno)));
+        if (receipt)
+            QVERIFY(m_demo.db->execute(QStringLiteral("INSERT INTO sanalpos_makbuzlari (sirano, "
+                                                      "tahsilat_idno) VALUES (900, %1)")
+                                           .arg(idno)));
+        bool pdf = !receipt;
+        int rows = -1;
+        setModalHandler([&](QDialog* d) {
+            auto* t = qobject_cast<Tayrinti_tahsilat*>(d);
+            if (!t)
+                return 0;
+            rows = t->TAH.RecordCount();
+            pdf = t->findChild<QPushButton*>(QStringLiteral("belgeyaz"))->isVisibleTo(t);
+            return 0;
+        });
+        win.w.ekstre()->H1Click();
+        QCOMPARE(rows, 1);
+        QCOMPARE(pdf, receipt);
+    }
+};
+
+QTEST_MAIN(TestEkstre)
+#include "tst_ekstre.moc"
