@@ -26,7 +26,7 @@ const QList<KolonTanimi>& statementColumns() {
         {"ALACAK", "Alacak", 1, Gorunur},
         {"KUR", "Kur", 1, Gorunur},
         {"BAKIYE", "Bakiye", 1, Gorunur},
-        {"D", "", 1, Gorunur | Ortali},
+        {"D", "B/A", 1, Gorunur | Ortali},
         {"ACIKLAMA", "Açıklama", 2, Gorunur | Kaydirilan},
     };
     return columns;
