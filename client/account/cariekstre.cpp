@@ -27,7 +27,7 @@ const QList<KolonTanimi>& statementColumns() {
         {"KUR", "Kur", 1, Gorunur},
         {"BAKIYE", "Bakiye", 1, Gorunur},
         {"D", "B/A", 1, Gorunur | Ortali},
-        {"ACIKLAMA", "Açıklama", 2, Gorunur | Kaydirilan},
+        {"ACIKLAMA", "Açıklama", 4, Gorunur | Kaydirilan},
     };
     return columns;
 }
@@ -41,6 +41,9 @@ CariEkstre::CariEkstre(Parts parts, QObject* parent) : QObject(parent), m_parts(
             sccariekstreShow();
     });
     connect(view(), &QAbstractItemView::doubleClicked, this, &CariEkstre::H1Click);
+    // The columns share the grid's width by their weights; the description takes the most.
+    connect(m_parts.grid, &TcxGrid::resized, this,
+            [this] { view()->sizeColumnsByWeight(m_parts.grid->width(), false, 0); });
 }
 
 TcxGridView* CariEkstre::view() const {

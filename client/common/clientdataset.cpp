@@ -23,14 +23,26 @@ QString Field::AsString() const {
 void Field::setValue(const QVariant& value) {
     m_dataSet->setCurrentValue(m_index, value);
 }
-QString Field::DisplayText() const {
-    const QString format = m_dataSet->displayFormat(m_index);
-    const QVariant v = Value();
+namespace {
+
+// A value as the views show it: numbers with the field's display format, dates in the locale's
+// short form.
+QString shownText(const QVariant& v, const QString& format, const QLocale& locale) {
     if (!v.isValid())
         return {};
     if (!format.isEmpty() && v.typeId() == QMetaType::Double)
-        return formatFloat(format, v.toDouble(), m_dataSet->m_locale);
+        return formatFloat(format, v.toDouble(), locale);
+    if (v.typeId() == QMetaType::QDate)
+        return locale.toString(v.toDate(), QLocale::ShortFormat);
+    if (v.typeId() == QMetaType::QDateTime)
+        return locale.toString(v.toDateTime(), QLocale::ShortFormat);
     return v.toString();
+}
+
+}  // namespace
+
+QString Field::DisplayText() const {
+    return shownText(Value(), m_dataSet->displayFormat(m_index), m_dataSet->m_locale);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -297,17 +309,7 @@ QVariant ClientDataSet::cell(qsizetype row, int column) const {
 }
 
 QString ClientDataSet::displayText(qsizetype row, int column) const {
-    const QVariant v = cell(row, column);
-    if (!v.isValid())
-        return {};
-    const auto format = m_displayFormats.constFind(column);
-    if (format != m_displayFormats.constEnd() && v.typeId() == QMetaType::Double)
-        return formatFloat(*format, v.toDouble(), m_locale);
-    if (v.typeId() == QMetaType::QDate)
-        return m_locale.toString(v.toDate(), QLocale::ShortFormat);
-    if (v.typeId() == QMetaType::QDateTime)
-        return m_locale.toString(v.toDateTime(), QLocale::ShortFormat);
-    return v.toString();
+    return shownText(cell(row, column), m_displayFormats.value(column), m_locale);
 }
 
 void ClientDataSet::setDisplayFormat(int column, const QString& format) {

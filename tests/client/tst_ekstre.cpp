@@ -145,7 +145,7 @@ private Q_SLOTS:
         QVERIFY(win.showStatement());
         QVERIFY(win.focusFirst(QStringLiteral("Satış Faturası")));
         int lines = -1;
-        QString total, number, discountHeader;
+        QString total, number, discountHeader, date;
         setModalHandler([&](QDialog* d) {
             auto* f = qobject_cast<Tayrinti_fatura*>(d);
             if (!f)
@@ -153,6 +153,7 @@ private Q_SLOTS:
             lines = f->fatura.RecordCount();
             total = f->findChild<QLabel*>(QStringLiteral("geneltoplaml"))->text();
             number = f->findChild<QLabel*>(QStringLiteral("_evrakno"))->text();
+            date = f->findChild<QLabel*>(QStringLiteral("_tarih"))->text();
             TcxGridView* v = f->grid()->view();
             discountHeader =
                 v->column(v->objectName() + QStringLiteral("STOKHAR_INDIRIM1"))->caption;
@@ -171,6 +172,7 @@ private Q_SLOTS:
                                     e.cell(row, e.FieldIndex(QStringLiteral("BORC"))).toDouble(),
                                     QLocale()));
         QCOMPARE(discountHeader, QStringLiteral("%İnd1 "));
+        QCOMPARE(date, e.displayText(row, e.FieldIndex(QStringLiteral("TARIH"))));
     }
 
     // A collection row opens the collection; "PDF Al" only for a card-payment receipt.
