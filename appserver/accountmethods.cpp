@@ -2,8 +2,10 @@
 // totals, collections, and the card-payment receipt number of a collection.
 #include "appserver/methods.h"
 #include "appserver/pricing.h"
+#include "appserver/receipts.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
+#include "protocol/wire.h"
 
 namespace zerda::appserver {
 
@@ -219,6 +221,13 @@ void addAccountMethods(MethodTable& table) {
                                  {args.integer(0)})
                               .toInt());
         });
+    // The receipt as a PDF document; 0 and an empty stream for an unknown receipt.
+    table.add("SAnalPosPdfVer", Rule::anyUser().object(ObjectKind::Receipt, 0),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  const QByteArray pdf = keptReceiptPdf(context.database, args.integer(0));
+                  reply.integer(pdf.size());
+                  writeStream(reply, pdf);
+              });
 }
 
 }  // namespace zerda::appserver

@@ -603,6 +603,8 @@ OrdersResult insertOrdersAndMovements(QSqlDatabase& db, Random& r, int accounts,
             "VALUES (?,?,?,?,?,?,?)"));
     Query collection(db, QStringLiteral("INSERT INTO tahsilatlar (idno, carino, hareket_id, tarih, "
                                         "tur, tutar, aciklama) VALUES (?,?,?,?,?,?,?)"));
+    Query receipt(db, QStringLiteral("INSERT INTO sanalpos_makbuzlari (sirano, tahsilat_idno, "
+                                     "kart, onay_kodu, zaman) VALUES (?,?,?,?,?)"));
 
     static const QStringList notes = {QStringLiteral(""),
                                       QStringLiteral("Acil gönderim rica olunur."),
@@ -754,6 +756,18 @@ OrdersResult insertOrdersAndMovements(QSqlDatabase& db, Random& r, int accounts,
                 .bind(amount)
                 .bind(QStringLiteral("Teşekkür ederiz."))
                 .exec();
+            if (kind == QStringLiteral("KREDİ KARTI")) {
+                // A card payment has its receipt, its details drawn from its number.
+                receipt.bind(100000 + collectionNo)
+                    .bind(collectionNo)
+                    .bind(QStringLiteral("4543 **** **** %1")
+                              .arg(collectionNo * 37 % 10000, 4, 10, QLatin1Char('0')))
+                    .bind(QStringLiteral("%1").arg(collectionNo * 7919 % 1000000, 6, 10,
+                                                   QLatin1Char('0')))
+                    .bind(QDateTime(date, QTime(10, 0).addSecs(collectionNo * 97 % 28800))
+                              .toString(Qt::ISODate))
+                    .exec();
+            }
             ++collectionNo;
             ++movementId;
             ++result.movements;

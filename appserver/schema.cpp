@@ -309,6 +309,15 @@ static QStringList version6() {
     return sql;
 }
 
+// Version 7: a card-payment receipt's masked card number, approval code, time, and its PDF
+// document once made.
+static const QStringList kVersion7 = {
+    QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN kart TEXT NOT NULL DEFAULT ''"),
+    QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN onay_kodu TEXT NOT NULL DEFAULT ''"),
+    QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN zaman TEXT NOT NULL DEFAULT ''"),
+    QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN pdf BLOB"),
+};
+
 static SchemaStep statements(const QStringList& sql) {
     return [sql](QSqlDatabase& db) {
         for (const QString& statement : sql)
@@ -322,7 +331,8 @@ const QList<SchemaStep>& schemaSteps() {
                                             statements(version3()),
                                             statements(kVersion4),
                                             version5,
-                                            statements(version6())};
+                                            statements(version6()),
+                                            statements(kVersion7)};
     return steps;
 }
 

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -233,6 +234,8 @@ QString Tayrinti_tahsilat::receiptPath() const {
 void Tayrinti_tahsilat::belgeyazClick() {
     const QString path = receiptPath();
     QFile::remove(path);
+    // Where the desktop has no documents folder yet, it is made.
+    QDir().mkpath(QFileInfo(path).absolutePath());
     con->Open();
     try {
         qint64 boy = 0;

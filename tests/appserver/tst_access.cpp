@@ -272,7 +272,7 @@ private Q_SLOTS:
         row("Tahsilat", object, [](P& p, S s) { p.Tahsilat(s.objects.collection); });
         row("SanalposSiranoVer", object,
             [](P& p, S s) { p.SanalposSiranoVer(s.objects.collection); });
-        row("SAnalPosPdfVer", objectNotYet,
+        row("SAnalPosPdfVer", object,
             [](P& p, S s) { p.SAnalPosPdfVer(s.objects.receipt, size); });
         row("CariDurumVer", accountNotYet, [](P& p, S s) { p.CariDurumVer(s.account); });
         // Salesperson console

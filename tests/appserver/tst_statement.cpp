@@ -1,3 +1,5 @@
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "server/proxim.h"
@@ -129,6 +131,51 @@ private Q_SLOTS:
                                              "tahsilat_idno) VALUES (4711, %1)")
                                   .arg(collection)));
         QCOMPARE(proxy.SanalposSiranoVer(collection), 4711);
+    }
+
+    // A card-payment receipt is a real PDF document: an independent reader finds its number,
+    // amount and firm in it, and the same number gives the same bytes.
+    void receiptIsAPdf() {
+        const int receipt = number(
+            QStringLiteral(
+                "SELECT MIN(m.sirano) FROM sanalpos_makbuzlari m JOIN tahsilatlar t ON t.idno = "
+                "m.tahsilat_idno WHERE t.carino = %1 AND m.sirano > 100000")
+                .arg(m_dealer.CARINO()));
+        if (receipt == 0)
+            QSKIP("the demo dealer has no card payment");
+        auto fetch = [&] {
+            qint64 size = 0;
+            std::unique_ptr<QIODevice> stream =
+                TServerMethods1Client(*m_connection).SAnalPosPdfVer(receipt, size);
+            const QByteArray bytes = stream ? stream->readAll() : QByteArray();
+            return size == bytes.size() ? bytes : QByteArray();
+        };
+        const QByteArray pdf = fetch();
+        QVERIFY(pdf.startsWith("%PDF-"));
+        QCOMPARE(fetch(), pdf);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("makbuz.pdf"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(pdf);
+        file.close();
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        QVERIFY(reader.waitForFinished(20000));
+        const QString text = QString::fromUtf8(reader.readAllStandardOutput());
+        const double amount =
+            m_db->value(QStringLiteral("SELECT t.tutar FROM sanalpos_makbuzlari m JOIN "
+                                       "tahsilatlar t ON t.idno = m.tahsilat_idno WHERE "
+                                       "m.sirano = %1")
+                            .arg(receipt))
+                .toDouble();
+        for (const QString& shown :
+             {QString::number(receipt), QLocale(QLocale::Turkish).toString(amount, 'f', 2),
+              m_db->value(QStringLiteral("SELECT cariadi FROM cariler WHERE carino = %1")
+                              .arg(m_dealer.CARINO()))
+                  .toString(),
+              QStringLiteral("ZERDA OTOMOTİV"), QStringLiteral("Türk Lirası")})
+            QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" in ") + text));
     }
 };
 

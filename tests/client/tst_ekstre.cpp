@@ -1,5 +1,8 @@
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QtTest>
 
@@ -52,6 +55,7 @@ class TestEkstre : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);  // the documents folder is the test's own
         QVERIFY(m_demo.start(300));
         QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
         closeMessageBoxesAsTheyOpen(this);
@@ -175,7 +179,9 @@ private Q_SLOTS:
         QCOMPARE(date, e.displayText(row, e.FieldIndex(QStringLiteral("TARIH"))));
     }
 
-    // A collection row opens the collection; "PDF Al" only for a card-payment receipt.
+    // A collection row opens the collection; "PDF Al" only for a card-payment receipt, which it
+    // saves as "sanalposodeme<number>.pdf" in the documents folder, an older one replaced, and
+    // opens with the desktop.
     void collectionShowsPdfOnlyWithAReceipt_data() {
         QTest::addColumn<bool>("receipt");
         QTest::newRow("none") << false;
@@ -198,17 +204,40 @@ private Q_SLOTS:
                                            .arg(idno)));
         bool pdf = !receipt;
         int rows = -1;
+        QString path;
         setModalHandler([&](QDialog* d) {
             auto* t = qobject_cast<Tayrinti_tahsilat*>(d);
             if (!t)
                 return 0;
             rows = t->TAH.RecordCount();
             pdf = t->findChild<QPushButton*>(QStringLiteral("belgeyaz"))->isVisibleTo(t);
+            if (pdf) {
+                path = t->receiptPath();
+                QDir().mkpath(QFileInfo(path).absolutePath());
+                QFile old(path);
+                old.open(QIODevice::WriteOnly);
+                old.write("eski");
+                old.close();
+                t->belgeyazClick();
+            }
             return 0;
         });
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
         win.w.ekstre()->H1Click();
+        setUrlOpener({});
         QCOMPARE(rows, 1);
         QCOMPARE(pdf, receipt);
+        if (receipt) {
+            QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("sanalposodeme900.pdf"));
+            QFile saved(path);
+            QVERIFY(saved.open(QIODevice::ReadOnly));
+            QVERIFY(saved.readAll().startsWith("%PDF-"));
+            QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        }
     }
 };
 
