@@ -1,6 +1,7 @@
 // The account's statement and the documents behind its rows: invoices with their lines and
 // totals, collections, and the card-payment receipt number of a collection.
 #include "appserver/methods.h"
+#include "appserver/payments.h"
 #include "appserver/pricing.h"
 #include "appserver/receipts.h"
 #include "appserver/sqltable.h"
@@ -221,6 +222,12 @@ void addAccountMethods(MethodTable& table) {
                                  {args.integer(0)})
                               .toInt());
         });
+    // The account's balance as the payment page is given it, "1.234,56".
+    table.add("CariDurumVer", Rule::anyUser().account(0),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  reply.string(
+                      balanceText(accountBalance(context.database.connection(), context.account)));
+              });
     // The receipt as a PDF document; 0 and an empty stream for an unknown receipt.
     table.add("SAnalPosPdfVer", Rule::anyUser().object(ObjectKind::Receipt, 0),
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {

@@ -6,7 +6,6 @@ namespace zerda::appserver {
 
 void addMethodsNotOfferedYet(MethodTable& table) {
     // Orders and account
-    table.notOffered("CariDurumVer", Rule::anyUser().account(0));
     // Salesperson console: the reports. RaporGetir's idno is the caller's own number, whatever
     // is sent; account 0 asks for all of the salesperson's accounts.
     table.notOffered("RaporGetir", Rule::salespeople().accountOrAll(3));

@@ -310,12 +310,15 @@ static QStringList version6() {
 }
 
 // Version 7: a card-payment receipt's masked card number, approval code, time, and its PDF
-// document once made.
+// document once made; the payment page's forms, each paid once.
 static const QStringList kVersion7 = {
     QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN kart TEXT NOT NULL DEFAULT ''"),
     QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN onay_kodu TEXT NOT NULL DEFAULT ''"),
     QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN zaman TEXT NOT NULL DEFAULT ''"),
     QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN pdf BLOB"),
+    QStringLiteral(R"(CREATE TABLE odeme_formlari (
+        belirtec TEXT PRIMARY KEY, carino INTEGER NOT NULL, zaman TEXT NOT NULL,
+        kullanildi INTEGER NOT NULL DEFAULT 0, tahsilat_idno INTEGER))"),
 };
 
 static SchemaStep statements(const QStringList& sql) {

@@ -9,6 +9,7 @@
 #include "appserver/database.h"
 #include "appserver/httpexchange.h"
 #include "appserver/outbox.h"
+#include "appserver/payments.h"
 
 namespace zerda::appserver {
 
@@ -130,6 +131,7 @@ void addWebPages(Router& router, Database& database) {
         {QStringLiteral("/formmailgonder.aspx"), QStringLiteral("B2B Yeni Kullanıcı İstek Formu")});
     addForm(router, database,
             {QStringLiteral("/normalmailgonder.aspx"), QStringLiteral("Satıcıya Mesaj")});
+    addPaymentPage(router, database);
     // The installer and its detached signature, each as it was stored.
     for (const QString& name : {QString::fromLatin1(kInstallerName),
                                 QString::fromLatin1(kInstallerName) + QStringLiteral(".sig")})

@@ -274,7 +274,7 @@ private Q_SLOTS:
             [](P& p, S s) { p.SanalposSiranoVer(s.objects.collection); });
         row("SAnalPosPdfVer", object,
             [](P& p, S s) { p.SAnalPosPdfVer(s.objects.receipt, size); });
-        row("CariDurumVer", accountNotYet, [](P& p, S s) { p.CariDurumVer(s.account); });
+        row("CariDurumVer", account, [](P& p, S s) { p.CariDurumVer(s.account); });
         // Salesperson console
         row("CariAra", salespeople, [](P& p, S s) { p.CariAra(s.session, QString()); });
         row("CariSepetVer", salespeople, [](P& p, S s) { p.CariSepetVer(s.session, 1); });

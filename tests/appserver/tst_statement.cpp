@@ -1,5 +1,9 @@
+#include <httplib.h>
+
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include "server/proxim.h"
@@ -176,6 +180,79 @@ private Q_SLOTS:
                   .toString(),
               QStringLiteral("ZERDA OTOMOTİV"), QStringLiteral("Türk Lirası")})
             QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" in ") + text));
+    }
+
+    // The payment page shows the firm and balance it was given, whole; its post records a card
+    // collection with its receipt, which the statement then shows; the same form posted again
+    // pays nothing, and a wrong card number or an amount above the balance is refused.
+    void paymentPageRecordsACollection() {
+        const int account = m_dealer.CARINO();
+        const QString firm = QStringLiteral("Yılmaz & Oğulları #2");
+        QUrlQuery query;
+        query.addQueryItem(QStringLiteral("carino"), QString::number(account));
+        query.addQueryItem(QStringLiteral("sube"), QStringLiteral("MERKEZ"));
+        query.addQueryItem(QStringLiteral("firmasi"), QString(firm)
+                                                          .replace(u'&', QStringLiteral("%26"))
+                                                          .replace(u'#', QStringLiteral("%23")));
+        query.addQueryItem(QStringLiteral("bakiye"), QStringLiteral("1.000,00"));
+        httplib::Client web("127.0.0.1", m_server->port());
+        const std::string path =
+            "/lalekart.html?" + query.toString(QUrl::FullyEncoded).toStdString();
+        auto shown = web.Get(path);
+        QVERIFY(shown && shown->status == 200);
+        const QString html = QString::fromStdString(shown->body);
+        QVERIFY2(html.contains(firm.toHtmlEscaped()), qPrintable(html));
+        QVERIFY(html.contains(QStringLiteral("1.000,00")));
+        const QRegularExpression tokenField(
+            QStringLiteral("name=\"belirtec\" value=\"([0-9a-f]+)\""));
+        const QString token = tokenField.match(html).captured(1);
+        QVERIFY(!token.isEmpty());
+
+        const int collectionsBefore = number(
+            QStringLiteral("SELECT COUNT(*) FROM tahsilatlar WHERE carino = %1").arg(account));
+        auto post = [&](const QString& card, const QString& amount) {
+            httplib::Params form = {{"belirtec", token.toStdString()},
+                                    {"carino", std::to_string(account)},
+                                    {"sube", "MERKEZ"},
+                                    {"firmasi", firm.toStdString()},
+                                    {"bakiye", "1.000,00"},
+                                    {"sahip", "Ali Yılmaz"},
+                                    {"kartno", card.toStdString()},
+                                    {"sonkullanma", "12/39"},
+                                    {"cvc", "123"},
+                                    {"tutar", amount.toStdString()}};
+            auto reply = web.Post("/lalekart.html", form);
+            return reply ? reply->status : 0;
+        };
+        QCOMPARE(post(QStringLiteral("4111 1111 1111 1112"), QStringLiteral("12,50")), 400);
+        QCOMPARE(post(QStringLiteral("4111 1111 1111 1111"), QStringLiteral("999999999,00")), 400);
+        QCOMPARE(post(QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12,50")), 200);
+        QCOMPARE(post(QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12,50")), 409);
+        QCOMPARE(
+            number(
+                QStringLiteral("SELECT COUNT(*) FROM tahsilatlar WHERE carino = %1").arg(account)),
+            collectionsBefore + 1);
+        QVERIFY(!m_db->value(QStringLiteral("SELECT COUNT(*) FROM sanalpos_makbuzlari WHERE kart "
+                                            "LIKE '%1111 1111%'"))
+                     .toBool());
+
+        TServerMethods1Client proxy(*m_connection);
+        const DataTable rows = proxy.CariEkstreVer(account).table();
+        const qsizetype last = rows.rowCount() - 1;
+        QCOMPARE(cell(rows, last, "TURADI").toString(), QStringLiteral("Tahsilat"));
+        QCOMPARE(cell(rows, last, "ALACAK").toDouble(), 12.5);
+        const int receipt = proxy.SanalposSiranoVer(cell(rows, last, "IDNO").toInt());
+        QVERIFY(receipt > 0);
+        qint64 size = 0;
+        std::unique_ptr<QIODevice> pdf = proxy.SAnalPosPdfVer(receipt, size);
+        QVERIFY(pdf && size > 0 && pdf->readAll().startsWith("%PDF-"));
+        QCOMPARE(proxy.CariDurumVer(account),
+                 QLocale(QLocale::Turkish)
+                     .toString(m_db->value(QStringLiteral("SELECT SUM(borc) - SUM(alacak) FROM "
+                                                          "cari_hareketler WHERE carino = %1")
+                                               .arg(account))
+                                   .toDouble(),
+                               'f', 2));
     }
 };
 
