@@ -16,6 +16,7 @@
 #include "account/bakiyesiparisler.h"
 #include "account/cariekstre.h"
 #include "account/oncekisiparisler.h"
+#include "account/sanalpos.h"
 #include "app/tabpainter.h"
 #include "basket/sepet.h"
 #include "basket/siparispaneli.h"
@@ -33,6 +34,7 @@
 #include "common/resources.h"
 #include "common/settings.h"
 #include "common/utils.h"
+#include "common/webview.h"
 #include "sales/seccari.h"
 #include "server/calls.h"
 #include "server/proxim.h"
@@ -209,6 +211,14 @@ void TForm1::buildOrders() {
     e.bagc = m_bagc.get();
     e.sbilgi = &m_sbilgi;
     m_ekstre = new CariEkstre(std::move(e), this);
+    SanalPos::Parts pos;
+    pos.pages = m_pages;
+    pos.tab = m_pages->findChild<QWidget*>(QStringLiteral("ss"));
+    pos.stockTab = m_pages->findChild<QWidget*>(QStringLiteral("sstoklistesi"));
+    pos.sitem = findChild<WebPanel*>(QStringLiteral("sitem"));
+    pos.bagc = m_bagc.get();
+    pos.sbilgi = &m_sbilgi;
+    m_sanalPos = new SanalPos(std::move(pos), this);
     connect(action("H1"), &QAction::triggered, m_ekstre, &CariEkstre::H1Click);
     // The "Bakiyeler" tab holds the balances window while it is shown.
     QWidget* balances = m_pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler"));
@@ -411,7 +421,7 @@ QWidget* TForm1::buildPages() {
     news->layout()->addWidget(newsGrid);
     addPage(QStringLiteral("sTabbakiyeler"), QStringLiteral("Bakiyeler"), 7);
     QWidget* payment = addPage(QStringLiteral("ss"), QStringLiteral("Sanal Pos"), 12);
-    auto* browser = new QWidget(payment);
+    auto* browser = new WebPanel(payment);
     browser->setObjectName(QStringLiteral("sitem"));
     payment->layout()->addWidget(browser);
 

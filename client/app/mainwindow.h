@@ -18,6 +18,7 @@ namespace zerda {
 
 class CariEkstre;
 class OncekiSiparisler;
+class SanalPos;
 class Sepet;
 class Tbakiyesiparisler;
 class SiparisPaneli;
@@ -49,6 +50,7 @@ public:
     UrunListesi* kampanyalilar() const { return m_kampanyalilar; }
     OncekiSiparisler* oncekiler() const { return m_oncekiler; }
     CariEkstre* ekstre() const { return m_ekstre; }
+    SanalPos* sanalPos() const { return m_sanalPos; }
     // The balances window of the "Bakiyeler" tab while the tab is shown.
     Tbakiyesiparisler* bakiyeler() const;
 
@@ -116,6 +118,7 @@ private:
     UrunListesi* m_kampanyalilar = nullptr;
     OncekiSiparisler* m_oncekiler = nullptr;
     CariEkstre* m_ekstre = nullptr;
+    SanalPos* m_sanalPos = nullptr;
     QPointer<Tbakiyesiparisler> benimbakiyesiparisler;
     QMenu* m_genelmenu = nullptr;
     bool m_closing = false;

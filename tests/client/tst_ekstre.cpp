@@ -1,17 +1,22 @@
+#include <httplib.h>
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include "account/cariekstre.h"
 #include "account/evrakayrinti.h"
+#include "account/sanalpos.h"
 #include "app/mainwindow.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
+#include "common/settings.h"
 #include "common/utils.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
@@ -238,6 +243,85 @@ private Q_SLOTS:
             QVERIFY(saved.readAll().startsWith("%PDF-"));
             QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
         }
+    }
+
+    // Each value of the payment page's address is encoded on its own: the page receives a firm
+    // named with "&" and "#" whole, and the balance as given.
+    void paymentAddressArrivesWhole() {
+        const QString firm = QStringLiteral("Yılmaz & Oğulları #2");
+        const QUrl url = SanalPos::odemeAdresi(QStringLiteral("https://b2b.example/"), 7, firm,
+                                               QStringLiteral("1.234,56"));
+        const QUrlQuery query(url);
+        QCOMPARE(url.path(), QStringLiteral("/lalekart.html"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("carino")), QStringLiteral("7"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("sube")), QStringLiteral("MERKEZ"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded), firm);
+        QCOMPARE(query.queryItemValue(QStringLiteral("bakiye"), QUrl::FullyDecoded),
+                 QStringLiteral("1.234,56"));
+        // The reference server's page shows what it was given.
+        httplib::Client web("127.0.0.1", m_demo.server->port());
+        auto page = web.Get((url.path() + u'?' + url.query(QUrl::FullyEncoded)).toStdString());
+        QVERIFY(page && page->status == 200);
+        const QString html = QString::fromStdString(page->body);
+        QVERIFY2(html.contains(firm.toHtmlEscaped()), qPrintable(html));
+        QVERIFY(html.contains(QStringLiteral("1.234,56")));
+    }
+
+    // The tab opens the page for the balance in the tab's browser, or in Chrome where that can't
+    // run; without a balance it goes back to the stock list, without an encrypted address or a
+    // browser it says the system is not safe for payments.
+    void paymentTab_data() {
+        QTest::addColumn<bool>("reachable");
+        QTest::addColumn<QString>("webBase");
+        QTest::addColumn<bool>("chrome");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<bool>("started");
+        const QString unsafe = QStringLiteral(
+            "Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz "
+            "!\r\nLütfen Windows'u güncelleyiniz");
+        QTest::newRow("no balance")
+            << false << "https://127.0.0.1:1/" << true
+            << "Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !" << false;
+        QTest::newRow("not encrypted") << true << "http://127.0.0.1:1/" << true << unsafe << false;
+        QTest::newRow("Chrome") << true << "https://127.0.0.1:1/" << true << QString() << true;
+        QTest::newRow("no Chrome") << true << "https://127.0.0.1:1/" << false << unsafe << false;
+    }
+    void paymentTab() {
+        QFETCH(bool, reachable);
+        QFETCH(QString, webBase);
+        QFETCH(bool, chrome);
+        QFETCH(QString, message);
+        QFETCH(bool, started);
+        Settings::override(Setting::WebBase, webBase);
+        Settings::override(Setting::EmbeddedBrowser, QStringLiteral("0"));
+        setFileExistsCheck([chrome](const QString& path) {
+            return chrome && path.contains(QStringLiteral("chrom"));
+        });
+        QStringList arguments;
+        setProgramStarter([&](const QString&, const QStringList& args) {
+            arguments = args;
+            return true;
+        });
+        Window win(m_session);
+        if (!reachable)
+            win.w.bagc().setParam(QStringLiteral("Port"),
+                                  QString::number(AppServerProcess::freePort()));
+        MessageBox::setNextAnswer(kSonucTamam);
+        win.pages->setCurrentWidget(win.pages->findChild<QWidget*>(QStringLiteral("ss")));
+        setFileExistsCheck({});
+        setProgramStarter({});
+        Settings::override(Setting::EmbeddedBrowser, QString());
+        QCOMPARE(MessageBox::shownCount(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty())
+            QCOMPARE(MessageBox::lastMessage()->text, message);
+        QCOMPARE(!arguments.isEmpty(), started);
+        if (started) {
+            const QUrlQuery query{QUrl(arguments.value(0))};
+            QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded),
+                     m_session.CariAdi());
+        }
+        QCOMPARE(win.pages->currentIndex() == 0, !reachable);
+        MessageBox::clearNextAnswer();
     }
 };
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QObject>
+#include <QUrl>
+
+#include "protocol/records.h"
+#include "server/connection.h"
+
+class QTabWidget;
+class QWidget;
+
+namespace zerda {
+
+class WebPanel;
+
+// The "Sanal Pos" tab: every time it is shown, the account's balance is asked for and the
+// distributor's card-payment page opened for it, in the tab's browser where it can run, otherwise
+// in Chrome.
+class SanalPos : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        QTabWidget* pages = nullptr;
+        QWidget* tab = nullptr;       // ss
+        QWidget* stockTab = nullptr;  // sstoklistesi
+        WebPanel* sitem = nullptr;
+        Connection* bagc = nullptr;
+        const TSonucBilgisi* sbilgi = nullptr;
+    };
+
+    explicit SanalPos(Parts parts, QObject* parent = nullptr);
+
+    void ssShow();
+    // The balance text on a clone of the connection; empty when anything fails.
+    QString CariDurumAl();
+    // The payment page's address on the secure web base, each value encoded as a query
+    // component, so that a firm named "Yılmaz & Oğulları #2" arrives whole.
+    static QUrl odemeAdresi(const QString& webBase, int carino, const QString& firm,
+                            const QString& balance);
+
+private:
+    Parts m_parts;
+};
+
+}  // namespace zerda
