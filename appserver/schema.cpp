@@ -316,6 +316,9 @@ static const QStringList kVersion7 = {
     QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN onay_kodu TEXT NOT NULL DEFAULT ''"),
     QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN zaman TEXT NOT NULL DEFAULT ''"),
     QStringLiteral("ALTER TABLE sanalpos_makbuzlari ADD COLUMN pdf BLOB"),
+    // The statement finds each movement's document through these.
+    QStringLiteral("CREATE INDEX faturalar_hareket ON faturalar(hareket_id)"),
+    QStringLiteral("CREATE INDEX tahsilatlar_hareket ON tahsilatlar(hareket_id)"),
     QStringLiteral(R"(CREATE TABLE odeme_formlari (
         belirtec TEXT PRIMARY KEY, carino INTEGER NOT NULL, zaman TEXT NOT NULL,
         kullanildi INTEGER NOT NULL DEFAULT 0, tahsilat_idno INTEGER))"),
