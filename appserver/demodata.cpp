@@ -546,6 +546,118 @@ double netLine(double quantity, double price, const QList<double>& d) {
     return v;
 }
 
+// A movement of the account's statement; returns its number.
+int addMovement(QSqlDatabase& db, int carino, const QDate& date, const QString& kind,
+                const QString& number, const QString& note, double debit, double credit) {
+    Query q(db, QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, vade, belge_turu, "
+                               "belgeno, aciklama, borc, alacak) VALUES (?,?,?,?,?,?,?,?)"));
+    q.bind(carino)
+        .bind(dayNumberFromDate(date))
+        .bind(dayNumberFromDate(date))
+        .bind(kind)
+        .bind(number)
+        .bind(note)
+        .bind(debit)
+        .bind(credit)
+        .exec();
+    return q.raw().lastInsertId().toInt();
+}
+
+int nextNumber(QSqlDatabase& db, const QString& sql) {
+    return scalar(db, sql).toInt() + 1;
+}
+
+// A bank transfer from the dealer (a collection) or to it (a payment, "Tediye").
+int addTransfer(QSqlDatabase& db, int carino, const QDate& date, double amount, bool payment) {
+    const int idno =
+        nextNumber(db, QStringLiteral("SELECT COALESCE(MAX(idno), 0) FROM tahsilatlar"));
+    const int movement = addMovement(
+        db, carino, date, payment ? QStringLiteral("TEDİYE") : QStringLiteral("TAHSİLAT"),
+        QStringLiteral("%1%2")
+            .arg(payment ? QStringLiteral("TDY") : QStringLiteral("THS"))
+            .arg(idno, 7, 10, QLatin1Char('0')),
+        payment ? QStringLiteral("Alacak iadesi (HAVALE)") : QStringLiteral("HAVALE tahsilatı"),
+        payment ? amount : 0.0, payment ? 0.0 : amount);
+    Query(db, QStringLiteral("INSERT INTO tahsilatlar (idno, carino, hareket_id, tarih, tur, "
+                             "tutar, aciklama) VALUES (?,?,?,?,'HAVALE',?,?)"))
+        .bind(idno)
+        .bind(carino)
+        .bind(movement)
+        .bind(dayNumberFromDate(date))
+        .bind(amount)
+        .bind(payment ? QStringLiteral("Alacağınız hesabınıza iade edilmiştir.")
+                      : QStringLiteral("Teşekkür ederiz."))
+        .exec();
+    return idno;
+}
+
+// A return of the first line of the account's latest invoice, with its own invoice.
+void addReturn(QSqlDatabase& db, int carino) {
+    Query last(db, QStringLiteral("SELECT f.tarih, l.stokno, l.miktar, l.fiyat, l.kdv, l.ind1, "
+                                  "l.tutar FROM faturalar f JOIN fatura_satirlari l ON "
+                                  "l.fatura_idno = f.idno WHERE f.carino = ? "
+                                  "ORDER BY f.tarih DESC, l.id LIMIT 1"));
+    last.bind(carino).exec();
+    if (!last.next())
+        return;
+    const QDate date =
+        std::min(QDate(1899, 12, 30).addDays(qint64(last.value(0).toDouble()) + 5), kToday);
+    const double quantity = last.value(2).toDouble(), price = last.value(3).toDouble(),
+                 vat = last.value(4).toDouble(), net = last.value(6).toDouble();
+    const double tax = money(net * vat / 100.0), total = money(net + tax);
+    const int idno = nextNumber(db, QStringLiteral("SELECT COALESCE(MAX(idno), 0) FROM faturalar"));
+    const QString number =
+        QStringLiteral("IAD%1%2").arg(date.year()).arg(idno, 9, 10, QLatin1Char('0'));
+    const int movement = addMovement(db, carino, date, QStringLiteral("İADE"), number,
+                                     QStringLiteral("İade faturası"), 0.0, total);
+    Query(db, QStringLiteral("INSERT INTO faturalar (idno, carino, hareket_id, tarih, belgeno, "
+                             "ara_toplam, iskonto_toplam, kdv_toplam, genel_toplam) "
+                             "VALUES (?,?,?,?,?,?,?,?,?)"))
+        .bind(idno)
+        .bind(carino)
+        .bind(movement)
+        .bind(dayNumberFromDate(date))
+        .bind(number)
+        .bind(money(quantity * price))
+        .bind(money(quantity * price - net))
+        .bind(tax)
+        .bind(total)
+        .exec();
+    Query(db, QStringLiteral("INSERT INTO fatura_satirlari (fatura_idno, stokno, miktar, fiyat, "
+                             "kdv, ind1, tutar) VALUES (?,?,?,?,?,?,?)"))
+        .bind(idno)
+        .bind(last.value(1))
+        .bind(quantity)
+        .bind(price)
+        .bind(vat)
+        .bind(last.value(5))
+        .bind(net)
+        .exec();
+}
+
+// Statements of every kind: a third of the dealers returned goods; some have settled their
+// account, some paid ahead into credit, and of those some had part of it paid back.
+void insertStatementVariety(QSqlDatabase& db, int accounts) {
+    for (int carino = 1; carino <= accounts; ++carino) {
+        if (carino % 3 == 2)
+            addReturn(db, carino);
+        const int standing = carino % 10;
+        if (standing != 3 && standing != 4 && standing != 7)
+            continue;
+        const double debt =
+            money(scalar(db,
+                         QStringLiteral("SELECT COALESCE(SUM(borc) - SUM(alacak), 0) FROM "
+                                        "cari_hareketler WHERE carino = ?"),
+                         {carino})
+                      .toDouble());
+        const double ahead = standing == 3 ? 0.0 : 500.0 + carino * 137 % 4500;
+        if (debt + ahead > 0)
+            addTransfer(db, carino, kToday.addDays(-2), money(debt + ahead), false);
+        if (standing == 7)
+            addTransfer(db, carino, kToday.addDays(-1), money(ahead / 2), true);
+    }
+}
+
 void insertBaskets(QSqlDatabase& db, Random& r, int accounts, int items) {
     Query q(db, QStringLiteral("INSERT INTO sepet (carino, stokno, miktar, fiyat, kdv, ind1, ind2, "
                                "ind3, ind4, sec, verenid, "
@@ -902,6 +1014,7 @@ DemoSummary createDemoData(Database& database, const DemoOptions& options) {
         const OrdersResult orders = insertOrdersAndMovements(db, r, accounts, options.items);
         summary.orders = orders.orders;
         summary.movements = orders.movements;
+        insertStatementVariety(db, accounts);
         insertPromotions(db, r);
     });
     storeInstaller(database, demoInstaller());

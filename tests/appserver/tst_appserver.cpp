@@ -114,10 +114,22 @@ private Q_SLOTS:
                       QStringLiteral(
                           "SELECT COUNT(*) FROM cari_hareketler WHERE belge_turu = 'TAHSİLAT'")) >
                 0);
-        QCOMPARE(count(first, QStringLiteral("SELECT COUNT(*) FROM faturalar f JOIN "
-                                             "cari_hareketler h ON h.id = f.hareket_id "
-                                             "WHERE abs(h.borc - f.genel_toplam) > 0.001")),
-                 0);
+        QCOMPARE(
+            count(first, QStringLiteral("SELECT COUNT(*) FROM faturalar f JOIN "
+                                        "cari_hareketler h ON h.id = f.hareket_id "
+                                        "WHERE abs(h.borc + h.alacak - f.genel_toplam) > 0.001")),
+            0);
+        // Dealers who owe, who have settled, and who are in credit, with returns and payments.
+        for (const char* sql :
+             {"SELECT COUNT(*) FROM (SELECT SUM(borc) - SUM(alacak) b FROM cari_hareketler GROUP "
+              "BY carino) WHERE b > 0.005",
+              "SELECT COUNT(*) FROM (SELECT SUM(borc) - SUM(alacak) b FROM cari_hareketler GROUP "
+              "BY carino) WHERE abs(b) <= 0.005",
+              "SELECT COUNT(*) FROM (SELECT SUM(borc) - SUM(alacak) b FROM cari_hareketler GROUP "
+              "BY carino) WHERE b < -0.005",
+              "SELECT COUNT(*) FROM cari_hareketler WHERE belge_turu = 'İADE'",
+              "SELECT COUNT(*) FROM cari_hareketler WHERE belge_turu = 'TEDİYE'"})
+            QVERIFY2(count(first, QString::fromUtf8(sql)) > 0, sql);
         QVERIFY(count(first, QStringLiteral("SELECT COUNT(*) FROM kargo_firmalari")) > 0);
         QCOMPARE(scalar(first.connection(),
                         QStringLiteral("SELECT substr(resim, 1, 6) FROM bannerlar WHERE no = 1"))
