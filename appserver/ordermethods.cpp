@@ -277,28 +277,15 @@ void writeKept(JsonWriter& reply, QSqlDatabase db, int account, const QString& k
 }
 
 // The line a balance change names, as it stands now.
-struct OpenLine {
-    int id = 0;
-    int stokno = 0;
-    double ordered = 0, delivered = 0, closed = 0, price = 0, rate1 = 0;
-    double open() const { return std::max(0.0, ordered - delivered - closed); }
-};
 
-OpenLine openLine(QSqlDatabase db, const Arguments& args, bool checkItem, const QString& method) {
+OrderLineState openLine(QSqlDatabase db, const Arguments& args, bool checkItem,
+                        const QString& method) {
     const int id = args.integer(2);
-    Query q(db, QStringLiteral("SELECT stokno, miktar, teslim_edilen, kapatilan, fiyat, ind1 "
-                               "FROM siparis_satirlari WHERE id = ?"));
-    q.bind(id).exec();
-    if (!q.next())
+    const QList<OrderLineState> found = orderLineStates(db, "id", id);
+    if (found.isEmpty())
         throw CallError(400,
                         QStringLiteral("%1: sipariş satırı bulunamadı (%2)").arg(method).arg(id));
-    OpenLine line{id,
-                  q.value(0).toInt(),
-                  q.value(1).toDouble(),
-                  q.value(2).toDouble(),
-                  q.value(3).toDouble(),
-                  q.value(4).toDouble(),
-                  q.value(5).toDouble()};
+    const OrderLineState line = found.first();
     if (args.integer(3) != id)
         throw CallError(400, QStringLiteral("%1: sipariş hareketi bu satırın değil (%2)")
                                  .arg(method)
@@ -311,7 +298,7 @@ OpenLine openLine(QSqlDatabase db, const Arguments& args, bool checkItem, const 
     return line;
 }
 
-void setOpen(QSqlDatabase db, const OpenLine& line, double open) {
+void setOpen(QSqlDatabase db, const OrderLineState& line, double open) {
     Query(db, QStringLiteral("UPDATE siparis_satirlari SET kapatilan = ? WHERE id = ?"))
         .bind(line.ordered - line.delivered - open)
         .bind(line.id)
@@ -319,11 +306,12 @@ void setOpen(QSqlDatabase db, const OpenLine& line, double open) {
 }
 
 // Runs a change of a balance line and its record in one transaction.
-void changeBalance(const Arguments& args, JsonWriter& reply, CallContext& context, bool checkItem,
-                   const QString& method,
-                   const std::function<BalanceChange(QSqlDatabase&, const OpenLine&)>& apply) {
+void changeBalance(
+    const Arguments& args, JsonWriter& reply, CallContext& context, bool checkItem,
+    const QString& method,
+    const std::function<BalanceChange(QSqlDatabase&, const OrderLineState&)>& apply) {
     context.database.transaction([&](QSqlDatabase& db) {
-        const OpenLine line = openLine(db, args, checkItem, method);
+        const OrderLineState line = openLine(db, args, checkItem, method);
         BalanceChange change = apply(db, line);
         change.line = line.id;
         recordBalanceChange(db, context.caller->name, change);
@@ -402,7 +390,7 @@ void addOrderMethods(MethodTable& table) {
     table.add("BakiyeDuzenle", Rule::anyUser().session(0).object(ObjectKind::OrderLine, 2),
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {
                   changeBalance(args, reply, context, true, QStringLiteral("BakiyeDuzenle"),
-                                [](QSqlDatabase& db, const OpenLine& line) {
+                                [](QSqlDatabase& db, const OrderLineState& line) {
                                     setOpen(db, line, 0);
                                     return BalanceChange{QStringLiteral("sil"),
                                                          0,
@@ -420,7 +408,7 @@ void addOrderMethods(MethodTable& table) {
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {
                   const QString method = QStringLiteral("BakiyeDegistir");
                   changeBalance(args, reply, context, true, method,
-                                [&](QSqlDatabase& db, const OpenLine& line) {
+                                [&](QSqlDatabase& db, const OrderLineState& line) {
                                     const double wanted = args.number(5);
                                     const double most = line.ordered - line.delivered;
                                     if (!(wanted >= 0 && wanted <= most))
@@ -455,7 +443,8 @@ void addOrderMethods(MethodTable& table) {
                 throw CallError(
                     400, QStringLiteral("%1: indirim oranı geçersiz (%2)").arg(method).arg(rate));
             changeBalance(
-                args, reply, context, false, method, [&](QSqlDatabase& db, const OpenLine& line) {
+                args, reply, context, false, method,
+                [&](QSqlDatabase& db, const OrderLineState& line) {
                     Query(db, QStringLiteral("UPDATE siparis_satirlari SET ilk_fiyat = "
                                              "COALESCE(ilk_fiyat, fiyat), fiyat = ?, ind1 = ? "
                                              "WHERE id = ?"))

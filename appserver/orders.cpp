@@ -24,44 +24,36 @@ void recordBalanceChange(QSqlDatabase db, const QString& user, const BalanceChan
         .exec();
 }
 
-namespace {
-
-struct LineState {
-    int id = 0;
-    double ordered = 0, delivered = 0, closed = 0, price = 0, rate = 0;
-    double open() const { return std::max(0.0, ordered - delivered - closed); }
-};
-
-QList<LineState> orderLines(QSqlDatabase db, int order) {
-    Query q(db, QStringLiteral("SELECT id, miktar, teslim_edilen, kapatilan, fiyat, ind1 FROM "
-                               "siparis_satirlari WHERE siparisno = ? ORDER BY id"));
-    q.bind(order).exec();
-    QList<LineState> lines;
+QList<OrderLineState> orderLineStates(QSqlDatabase db, const char* key, int value) {
+    Query q(db, QStringLiteral("SELECT id, stokno, miktar, teslim_edilen, kapatilan, fiyat, ind1 "
+                               "FROM siparis_satirlari WHERE %1 = ? ORDER BY id")
+                    .arg(QLatin1String(key)));
+    q.bind(value).exec();
+    QList<OrderLineState> lines;
     while (q.next())
-        lines.append({q.value(0).toInt(), q.value(1).toDouble(), q.value(2).toDouble(),
-                      q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble()});
+        lines.append({q.value(0).toInt(), q.value(1).toInt(), q.value(2).toDouble(),
+                      q.value(3).toDouble(), q.value(4).toDouble(), q.value(5).toDouble(),
+                      q.value(6).toDouble()});
     return lines;
 }
-
-}  // namespace
 
 void deliver(QSqlDatabase db, int order, int line, double quantity, const QString& user) {
     if (!scalar(db, QStringLiteral("SELECT 1 FROM siparisler WHERE siparisno = ?"), {order})
              .isValid())
         throw Error(QStringLiteral("%1 numaralı sipariş yok").arg(order));
-    const QList<LineState> lines = orderLines(db, order);
+    const QList<OrderLineState> lines = orderLineStates(db, "siparisno", order);
     Query update(db,
                  QStringLiteral("UPDATE siparis_satirlari SET teslim_edilen = teslim_edilen + ? "
                                 "WHERE id = ?"));
-    auto deliverLine = [&](const LineState& l, double amount) {
+    auto deliverLine = [&](const OrderLineState& l, double amount) {
         update.bind(amount).bind(l.id).exec();
         recordBalanceChange(db, user,
                             {QStringLiteral("teslim"), l.id, l.open(), l.open() - amount, l.price,
-                             l.price, l.rate, l.rate});
+                             l.price, l.rate1, l.rate1});
     };
     if (line > 0) {
         const auto it = std::find_if(lines.begin(), lines.end(),
-                                     [line](const LineState& l) { return l.id == line; });
+                                     [line](const OrderLineState& l) { return l.id == line; });
         if (it == lines.end())
             throw Error(
                 QStringLiteral("%1 numaralı satır %2 numaralı siparişte yok").arg(line).arg(order));
@@ -71,12 +63,12 @@ void deliver(QSqlDatabase db, int order, int line, double quantity, const QStrin
                             .arg(it->open()));
         deliverLine(*it, quantity);
     } else {
-        for (const LineState& l : lines)
+        for (const OrderLineState& l : lines)
             if (l.open() > 0)
                 deliverLine(l, l.open());
     }
     bool open = false;
-    for (const LineState& l : orderLines(db, order))
+    for (const OrderLineState& l : orderLineStates(db, "siparisno", order))
         open = open || l.open() > 0;
     Query(db, QStringLiteral("UPDATE siparisler SET durum = ? WHERE siparisno = ?"))
         .bind(open ? 4 : 5)

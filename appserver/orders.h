@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <algorithm>
 
 namespace zerda::appserver {
 
@@ -13,6 +15,18 @@ struct BalanceChange {
     int line = 0;
     double oldOpen = 0, newOpen = 0, oldPrice = 0, newPrice = 0, oldRate = 0, newRate = 0;
 };
+
+// An order line's quantities, price and first rate as they stand.
+struct OrderLineState {
+    int id = 0;
+    int stokno = 0;
+    double ordered = 0, delivered = 0, closed = 0, price = 0, rate1 = 0;
+    // What is still to deliver: ordered less delivered and closed, never below 0.
+    double open() const { return std::max(0.0, ordered - delivered - closed); }
+};
+
+// The lines whose column `key` (id or siparisno) holds the value, in their order.
+QList<OrderLineState> orderLineStates(QSqlDatabase db, const char* key, int value);
 
 // Records the change with who made it and when, in the caller's transaction.
 void recordBalanceChange(QSqlDatabase db, const QString& user, const BalanceChange& change);
