@@ -6,6 +6,7 @@
 #include "account/evrakayrinti.h"
 #include "catalogue/stokkolonlari.h"
 #include "common/beklesin.h"
+#include "common/controls.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
@@ -36,10 +37,7 @@ const QList<KolonTanimi>& statementColumns() {
 
 CariEkstre::CariEkstre(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
     buildColumns();
-    connect(m_parts.pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_parts.pages->currentWidget() == m_parts.tab)
-            sccariekstreShow();
-    });
+    sekmeGorununce(m_parts.pages, m_parts.tab, this, &CariEkstre::sccariekstreShow);
     connect(view(), &QAbstractItemView::doubleClicked, this, &CariEkstre::H1Click);
     // The columns share the grid's width by their weights; the description takes the most.
     connect(m_parts.grid, &TcxGrid::resized, this,
@@ -71,30 +69,17 @@ void CariEkstre::sccariekstreShow() {
         return;
     m_parts.gif->show();
     m_parts.grid->beginLoad();
-    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
-    auto rows = std::make_shared<DataTable>();
-    auto hata = std::make_shared<bool>(true);
-    QPointer<CariEkstre> self(this);
-    Async([clone, carino, rows, hata] {
-        try {
-            if (!BaglantiKur(*clone, 0))
-                return;
-            *rows = TServerMethods1Client(*clone).CariEkstreVer(carino).table();
-            clone->Close();
-            *hata = false;
-        } catch (const std::exception&) {
-        }
-    })->Await([self, hata, rows] {
-        if (self)
-            self->loadDone(*hata, rows);
-    });
+    tabloYukle(
+        this, *m_parts.bagc,
+        [carino](TServerMethods1Client& p) { return p.CariEkstreVer(carino).table(); },
+        [this](bool hata, DataTable& rows) { loadDone(hata, rows); });
 }
 
-void CariEkstre::loadDone(bool hata, std::shared_ptr<DataTable> rows) {
+void CariEkstre::loadDone(bool hata, DataTable& rows) {
     ClientDataSet& list = *m_parts.list;
     if (!hata)
-        list.setData(std::move(*rows));
+        list.setData(std::move(rows));
     BakiyeHesapla(list);
     if (list.Active())
         FormatAyarla(list);

@@ -52,7 +52,7 @@ Q_SIGNALS:
 
 private:
     void buildColumns();
-    void loadDone(bool hata, std::shared_ptr<DataTable> rows);
+    void loadDone(bool hata, DataTable& rows);
     TcxGridView* view() const;
 
     Parts m_parts;

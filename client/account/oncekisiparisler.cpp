@@ -9,6 +9,7 @@
 #include "account/tumsiparisler.h"
 #include "catalogue/stokkolonlari.h"
 #include "common/beklesin.h"
+#include "common/controls.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
@@ -47,10 +48,7 @@ const QList<KolonTanimi>& orderColumns() {
 OncekiSiparisler::OncekiSiparisler(Parts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)) {
     buildColumns();
-    connect(m_parts.pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_parts.pages->currentWidget() == m_parts.tab)
-            soncekiShow();
-    });
+    sekmeGorununce(m_parts.pages, m_parts.tab, this, &OncekiSiparisler::soncekiShow);
     connect(view(), &QAbstractItemView::doubleClicked, this, &OncekiSiparisler::S1Click);
 }
 
@@ -72,40 +70,22 @@ bool OncekiSiparisler::loading() const {
     return !m_parts.grid->isEnabled();
 }
 
-bool OncekiSiparisler::OncekileriGetir(Connection& clone, int carino, DataTable& rows) {
-    try {
-        if (!BaglantiKur(clone, 0))
-            return true;
-        rows = TServerMethods1Client(clone).OncekiSiparisler(carino).table();
-        clone.Close();
-        return false;
-    } catch (const std::exception&) {
-        return true;
-    }
-}
-
 void OncekiSiparisler::soncekiShow() {
     if (loading())
         return;  // the tab's load is still running
     m_parts.gif->show();
     m_parts.grid->beginLoad();
-    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
-    auto rows = std::make_shared<DataTable>();
-    auto hata = std::make_shared<bool>(true);
-    QPointer<OncekiSiparisler> self(this);
-    Async([clone, carino, rows, hata] {
-        *hata = OncekileriGetir(*clone, carino, *rows);
-    })->Await([self, hata, rows] {
-        if (self)
-            self->loadDone(*hata, rows);
-    });
+    tabloYukle(
+        this, *m_parts.bagc,
+        [carino](TServerMethods1Client& p) { return p.OncekiSiparisler(carino).table(); },
+        [this](bool hata, DataTable& rows) { loadDone(hata, rows); });
 }
 
-void OncekiSiparisler::loadDone(bool hata, std::shared_ptr<DataTable> rows) {
+void OncekiSiparisler::loadDone(bool hata, DataTable& rows) {
     ClientDataSet& list = *m_parts.list;
     if (!hata) {
-        list.setData(std::move(*rows));
+        list.setData(std::move(rows));
         FormatAyarla(list);
     }
     m_parts.grid->endLoad(&list);

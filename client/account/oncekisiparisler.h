@@ -39,8 +39,6 @@ public:
     // The tab's show handler: starts the load.
     void soncekiShow();
     bool loading() const;
-    // Loads the orders on a clone of the connection; true when that failed.
-    static bool OncekileriGetir(Connection& clone, int carino, DataTable& rows);
 
     // "Siparişi İncele" and the double-click: the focused order in the detail window.
     void S1Click();
@@ -61,7 +59,7 @@ Q_SIGNALS:
 
 private:
     void buildColumns();
-    void loadDone(bool hata, std::shared_ptr<DataTable> rows);
+    void loadDone(bool hata, DataTable& rows);
     TcxGridView* view() const;
 
     Parts m_parts;

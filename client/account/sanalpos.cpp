@@ -2,6 +2,7 @@
 
 #include <QTabWidget>
 
+#include "common/controls.h"
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
 #include "common/settings.h"
@@ -13,10 +14,7 @@
 namespace zerda {
 
 SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
-    connect(m_parts.pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_parts.pages->currentWidget() == m_parts.tab)
-            ssShow();
-    });
+    sekmeGorununce(m_parts.pages, m_parts.tab, this, &SanalPos::ssShow);
 }
 
 QString SanalPos::CariDurumAl() {

@@ -8,6 +8,7 @@
 
 #include "catalogue/stokkolonlari.h"
 #include "common/beklesin.h"
+#include "common/controls.h"
 #include "common/counters.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
@@ -86,10 +87,7 @@ Sepet::Sepet(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(
         return;
     buildColumns();
     connect(view(), &QAbstractItemView::doubleClicked, this, &Sepet::Deitir1Click);
-    connect(m_parts.pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_parts.pages->currentWidget() == m_parts.tab)
-            ssepetShow();
-    });
+    sekmeGorununce(m_parts.pages, m_parts.tab, this, &Sepet::ssepetShow);
 }
 
 TcxGridView* Sepet::view() const {

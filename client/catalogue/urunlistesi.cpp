@@ -5,6 +5,7 @@
 
 #include "catalogue/stokkolonlari.h"
 #include "common/beklesin.h"
+#include "common/controls.h"
 #include "common/counters.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
@@ -100,10 +101,7 @@ const QList<KolonTanimi>& campaignColumns() {
 UrunListesi::UrunListesi(Tur kind, Parts parts, QObject* parent)
     : QObject(parent), m_kind(kind), m_parts(std::move(parts)) {
     buildColumns();
-    connect(m_parts.pages, &QTabWidget::currentChanged, this, [this] {
-        if (m_parts.pages->currentWidget() == m_parts.tab)
-            Goster();
-    });
+    sekmeGorununce(m_parts.pages, m_parts.tab, this, &UrunListesi::Goster);
     connect(view(), &QAbstractItemView::doubleClicked, this, &UrunListesi::DblClick);
 }
 

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
+#include <QTabWidget>
 
 namespace zerda {
 
@@ -20,6 +21,15 @@ inline QPushButton* namedButton(QWidget* parent, const QString& name, const QStr
     auto* b = new QPushButton(caption, parent);
     b->setObjectName(name);
     return b;
+}
+
+// Runs `shown` every time the tab becomes the current page, for as long as `receiver` lives.
+template <class Receiver, class Shown>
+void sekmeGorununce(QTabWidget* pages, QWidget* tab, Receiver* receiver, Shown shown) {
+    QObject::connect(pages, &QTabWidget::currentChanged, receiver, [pages, tab, receiver, shown] {
+        if (pages->currentWidget() == tab)
+            (receiver->*shown)();
+    });
 }
 
 }  // namespace zerda

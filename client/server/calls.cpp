@@ -1,11 +1,14 @@
 #include "server/calls.h"
 
 #include <QMutex>
+#include <QPointer>
 #include <QThread>
 #include <QtDebug>
 
+#include "common/beklesin.h"
 #include "common/clientdataset.h"
 #include "common/guarded.h"
+#include "server/proxim.h"
 #include "server/tablereader.h"
 
 namespace zerda {
@@ -83,6 +86,29 @@ void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet) {
     copy.appendRowsFrom(source, std::min(reader.row() + 1, source.rowCount()));
     reader.moveToEnd();
     dataSet.setData(std::move(copy));
+}
+
+void tabloYukle(QObject* owner, const Connection& bagc,
+                std::function<DataTable(TServerMethods1Client&)> call,
+                std::function<void(bool hata, DataTable& rows)> done) {
+    std::shared_ptr<Connection> clone = bagc.CloneConnection();
+    auto rows = std::make_shared<DataTable>();
+    auto hata = std::make_shared<bool>(true);
+    QPointer<QObject> alive(owner);
+    Async([clone, call, rows, hata] {
+        try {
+            if (!BaglantiKur(*clone, 0))
+                return;
+            TServerMethods1Client proxy(*clone);
+            *rows = call(proxy);
+            clone->Close();
+            *hata = false;
+        } catch (const std::exception&) {
+        }
+    })->Await([alive, done, rows, hata] {
+        if (alive)
+            done(*hata, *rows);
+    });
 }
 
 }  // namespace zerda

@@ -2,16 +2,19 @@
 
 #include <QByteArray>
 #include <QIODevice>
+#include <QObject>
 #include <QString>
 #include <functional>
 #include <optional>
 
+#include "protocol/datatable.h"
 #include "server/connection.h"
 
 namespace zerda {
 
 class ClientDataSet;
 class TableReader;
+class TServerMethods1Client;
 
 inline const QString kBaglantiKurulamiyor =
     QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!");
@@ -34,6 +37,13 @@ bool BaglantiKur(Connection& baglanti, int mesaj);
 // Takes over a stream result: reads it from the start in 1024-byte pieces and accepts it only when
 // its length equals the announced size. Nothing when the size is 0 or the length differs.
 std::optional<QByteArray> ReadResultStream(QIODevice& stream, qint64 size);
+
+// Loads a table on a background task over a clone of the connection, opened by BaglantiKur with
+// no message of its own. `done` runs on the calling thread with whether anything failed and the
+// rows, unless `owner` is gone by then.
+void tabloYukle(QObject* owner, const Connection& bagc,
+                std::function<DataTable(TServerMethods1Client&)> call,
+                std::function<void(bool hata, DataTable& rows)> done);
 
 // Copies the reader's remaining rows, with its columns, into the data set, which is opened on them.
 void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet);
