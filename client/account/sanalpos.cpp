@@ -15,6 +15,8 @@ namespace zerda {
 
 SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
     sekmeGorununce(m_parts.pages, m_parts.tab, this, &SanalPos::ssShow);
+    // The tab stays empty until a page is opened in it.
+    m_parts.sitem->hide();
 }
 
 QString SanalPos::CariDurumAl() {
@@ -61,6 +63,7 @@ void SanalPos::ssShow() {
         return;
     }
     if (embeddedBrowserBlocker(currentBrowserEnvironment()).isEmpty()) {
+        m_parts.sitem->show();
         m_parts.sitem->Navigate(url);
         return;
     }
