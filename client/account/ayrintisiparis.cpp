@@ -37,7 +37,7 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget* owner)
     siparisSatirlariniKur(m_grid->view(), SatirListesi::Siparis);
     m_grid->view()->setDataSet(&sepet);
     // The columns follow the grid's width by their weights, whatever the screen.
-    connect(m_grid, &TcxGrid::resized, this,
+    connect(m_grid, &TcxGrid::columnLayoutDue, this,
             [this] { agirligaGoreBoyutla(m_grid->view(), m_grid->width()); });
 }
 

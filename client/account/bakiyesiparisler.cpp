@@ -52,7 +52,7 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
     TcxGridView* view = m_grid->view();
     siparisSatirlariniKur(view, SatirListesi::Bakiyeler);
     view->setDataSet(&bakiyesepet);
-    connect(m_grid, &TcxGrid::resized, this,
+    connect(m_grid, &TcxGrid::columnLayoutDue, this,
             [this] { KolonGenislikAyarla(m_grid->view(), m_grid); });
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &Tbakiyesiparisler::focusedRecordChanged);

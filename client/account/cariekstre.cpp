@@ -40,7 +40,7 @@ CariEkstre::CariEkstre(Parts parts, QObject* parent) : QObject(parent), m_parts(
     sekmeGorununce(m_parts.pages, m_parts.tab, this, &CariEkstre::sccariekstreShow);
     connect(view(), &QAbstractItemView::doubleClicked, this, &CariEkstre::H1Click);
     // The columns share the grid's width by their weights; the description takes the most.
-    connect(m_parts.grid, &TcxGrid::resized, this,
+    connect(m_parts.grid, &TcxGrid::columnLayoutDue, this,
             [this] { view()->sizeColumnsByWeight(m_parts.grid->width(), false, 0); });
 }
 

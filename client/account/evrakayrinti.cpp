@@ -156,7 +156,7 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
     view->column(view->objectName() + QStringLiteral("STOKHAR_MIKTAR"))->summary =
         GridColumn::Summary::Sum;
     view->setDataSet(&fatura);
-    connect(m_grid, &TcxGrid::resized, this,
+    connect(m_grid, &TcxGrid::columnLayoutDue, this,
             [this] { m_grid->view()->sizeColumnsByWeight(m_grid->width(), false, 0); });
 }
 

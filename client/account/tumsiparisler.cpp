@@ -34,7 +34,7 @@ Ttumsiparisler::Ttumsiparisler(QWidget* owner)
     connect(excel, &QPushButton::clicked, this, [this] { excelKaydet(this, m_grid->view()); });
     siparisSatirlariniKur(m_grid->view(), SatirListesi::Hareketler);
     m_grid->view()->setDataSet(&bakiyesepet);
-    connect(m_grid, &TcxGrid::resized, this,
+    connect(m_grid, &TcxGrid::columnLayoutDue, this,
             [this] { agirligaGoreBoyutla(m_grid->view(), m_grid->width()); });
 }
 

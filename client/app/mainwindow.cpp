@@ -426,13 +426,13 @@ QWidget* TForm1::buildPages() {
     payment->layout()->addWidget(browser);
 
     // Column sizing by weight as the grids change size.
-    connect(basket, &TcxGrid::resized, this, [basket] {
+    connect(basket, &TcxGrid::columnLayoutDue, this, [basket] {
         if (basket->isEnabled())
             KolonGenislikAyarla(basket->view(), basket);
     });
-    connect(newItems, &TcxGrid::resized, this,
+    connect(newItems, &TcxGrid::columnLayoutDue, this,
             [newItems] { KolonGenislikAyarla(newItems->view(), newItems); });
-    connect(campaign, &TcxGrid::resized, this, [campaign] {
+    connect(campaign, &TcxGrid::columnLayoutDue, this, [campaign] {
         if (campaign->isEnabled())
             KolonGenislikAyarla(campaign->view(), campaign);
     });

@@ -85,7 +85,7 @@ StokListesi::StokListesi(Parts parts, QObject* parent)
     m_parts.araedit->installEventFilter(this);
     connect(m_parts.ara, &QToolButton::clicked, this, &StokListesi::SpeedButton2Click);
     connect(m_parts.temizle, &QToolButton::clicked, this, &StokListesi::SpeedButton1Click);
-    connect(m_parts.grid, &TcxGrid::resized, this, &StokListesi::cxGrid1Resize);
+    connect(m_parts.grid, &TcxGrid::columnLayoutDue, this, &StokListesi::cxGrid1Resize);
     connect(view(), &QAbstractItemView::doubleClicked, this,
             &StokListesi::cxGrid1DBTableView1DblClick);
 }

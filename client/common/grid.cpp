@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <QWidgetAction>
 #include <algorithm>
@@ -479,22 +480,34 @@ void TcxGridView::setColumnWidthsFitting(QList<int> widths, int gridWidth) {
         widths[i] = std::max(widths[i], needs[i]);
         total += widths[i];
     }
-    // What the widened columns added comes out of the wrapping ones, in proportion to their room.
-    int excess = total - (gridWidth - 30);
-    int room = 0;
-    for (int i = 0; i < needs.size(); ++i)
-        if (visible[i]->wrap)
-            room += widths[i] - needs[i];
-    if (excess > 0 && room > 0) {
+    // What the widened columns added comes out of the wrapping ones first and then out of the
+    // others, each in proportion to its room, so that no scroll bar appears for a few pixels.
+    const int available = std::min(gridWidth - 30, gridWidth - chromeWidth());
+    int excess = total - available;
+    for (const bool wrapping : {true, false}) {
+        int room = 0;
+        for (int i = 0; i < needs.size(); ++i)
+            if (visible[i]->wrap == wrapping)
+                room += widths[i] - needs[i];
+        if (excess <= 0 || room <= 0)
+            continue;
         const int taken = std::min(excess, room);
         for (int i = 0; i < needs.size(); ++i)
-            if (visible[i]->wrap)
-                widths[i] -= int(std::ceil(double(widths[i] - needs[i]) * taken / room));
+            if (visible[i]->wrap == wrapping) {
+                const int cut = int(std::ceil(double(widths[i] - needs[i]) * taken / room));
+                widths[i] -= cut;
+                excess -= cut;
+            }
     }
     beginUpdate();
     for (int i = 0; i < needs.size(); ++i)
         setColumnWidth(int(m_columns.indexOf(visible[i])), std::max(widths[i], needs[i]));
     endUpdate();
+}
+
+int TcxGridView::chromeWidth() const {
+    const int indicator = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    return indicator + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
 void TcxGridView::ensureNeededWidths() {
@@ -625,6 +638,7 @@ void TcxGrid::endLoad(ClientDataSet* data) {
     m_view->endUpdate();
     setEnabled(true);
     refreshFooter();
+    Q_EMIT columnLayoutDue();
 }
 
 void TcxGrid::refreshFooter() {
@@ -666,7 +680,7 @@ void TcxGrid::layoutFooter() {
 void TcxGrid::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     layoutFooter();
-    Q_EMIT resized();
+    Q_EMIT columnLayoutDue();
 }
 
 void KolonGenislikAyarla(TcxGridView* view, TcxGrid* grid, bool screenTest) {

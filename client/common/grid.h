@@ -161,9 +161,11 @@ public:
     // footer whole (numbers, dates and codes are never wrapped or cut).
     int neededWidth(int column) const;
     // Sets the visible columns' widths (in their visible order) to at least what each needs; what
-    // that adds is taken from the wrapping columns, down to what they need, and a horizontal
-    // scroll bar shows whatever still does not fit within the grid's width.
+    // that adds is taken from the wrapping columns and then from the others, down to what each
+    // needs, and a horizontal scroll bar shows whatever still does not fit within the grid's width.
     void setColumnWidthsFitting(QList<int> widths, int gridWidth);
+    // What of a grid's width its rows never get: the row indicator, the frame, the scroll bar.
+    int chromeWidth() const;
     // Widens the columns that have become too narrow for their content.
     void ensureNeededWidths();
 
@@ -209,7 +211,9 @@ public:
     void endLoad(ClientDataSet* data);
 
 Q_SIGNALS:
-    void resized();
+    // The grid changed size, or a load ended with content that may need other widths: whoever
+    // sizes the columns sizes them anew.
+    void columnLayoutDue();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

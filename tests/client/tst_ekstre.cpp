@@ -18,6 +18,7 @@
 #include "common/mesajgoster.h"
 #include "common/settings.h"
 #include "common/utils.h"
+#include "support/connectionmessages.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
 
@@ -186,14 +187,18 @@ private Q_SLOTS:
 
     // A collection row opens the collection; "PDF Al" only for a card-payment receipt, which it
     // saves as "sanalposodeme<number>.pdf" in the documents folder, an older one replaced, and
-    // opens with the desktop.
+    // opens with the desktop. A receipt the server refuses leaves no file, the older one gone too,
+    // opens nothing and says nothing.
     void collectionShowsPdfOnlyWithAReceipt_data() {
         QTest::addColumn<bool>("receipt");
-        QTest::newRow("none") << false;
-        QTest::newRow("a receipt") << true;
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("none") << false << false;
+        QTest::newRow("a receipt") << true << false;
+        QTest::newRow("a receipt refused") << true << true;
     }
     void collectionShowsPdfOnlyWithAReceipt() {
         QFETCH(bool, receipt);
+        QFETCH(bool, refused);
         Window win(m_session);
         QVERIFY(win.showStatement());
         QVERIFY(win.focusFirst(QStringLiteral("Tahsilat")));
@@ -217,6 +222,9 @@ private Q_SLOTS:
             rows = t->TAH.RecordCount();
             pdf = t->findChild<QPushButton*>(QStringLiteral("belgeyaz"))->isVisibleTo(t);
             if (pdf) {
+                // A number of no receipt of this account's.
+                if (refused)
+                    t->sirano = 987654;
                 path = t->receiptPath();
                 QDir().mkpath(QFileInfo(path).absolutePath());
                 QFile old(path);
@@ -232,11 +240,18 @@ private Q_SLOTS:
             opened << url;
             return true;
         });
+        MessageBox::resetLog();
+        MessageCounter connectionMessages;
         win.w.ekstre()->H1Click();
         setUrlOpener({});
         QCOMPARE(rows, 1);
         QCOMPARE(pdf, receipt);
-        if (receipt) {
+        QCOMPARE(MessageBox::shownCount() + connectionMessages.count, 0);
+        if (refused) {
+            QVERIFY(!QFile::exists(path));
+            QVERIFY(QFileInfo(path).fileName().startsWith(QStringLiteral("sanalposodeme987654")));
+            QVERIFY(opened.isEmpty());
+        } else if (receipt) {
             QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("sanalposodeme900.pdf"));
             QFile saved(path);
             QVERIFY(saved.open(QIODevice::ReadOnly));

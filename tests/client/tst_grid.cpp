@@ -152,6 +152,25 @@ private Q_SLOTS:
         QVERIFY(f.view->columnWidth(1) != 322);
     }
 
+    // A column widened to what it needs takes its pixels from the others, none of which wraps,
+    // rather than pushing the last one past the grid's edge.
+    void widenedColumnLeavesNoScrollBar() {
+        Fixture f;
+        for (const char* hidden : {"MARKA", "DURUM", "BILGI"})
+            f.view->column(QStringLiteral("cxGridDBTableView1") + QLatin1String(hidden))
+                ->setVisible(false);
+        f.view->column(QStringLiteral("cxGridDBTableView1SEC"))->tag = 6;
+        f.view->column(QStringLiteral("cxGridDBTableView1STOKADI"))->tag = 1;
+        f.view->sizeColumnsByWeight(500, false, 0);
+        int total = 0;
+        for (int c : {0, 1, 3}) {
+            QVERIFY(f.view->columnWidth(c) >= f.view->neededWidth(c));
+            total += f.view->columnWidth(c);
+        }
+        QVERIFY2(total <= 500 - f.view->chromeWidth(), qPrintable(QString::number(total)));
+        QVERIFY(f.view->columnWidth(1) > (500 - 30) / 9);  // the name was widened
+    }
+
     void detachAndReattach() {
         Fixture f;
         f.view->setDataSet(nullptr);
