@@ -85,6 +85,7 @@ MethodTable::MethodTable() {
     addBasketMethods(*this);
     addOrderMethods(*this);
     addAccountMethods(*this);
+    addReportMethods(*this);
     addMethodsNotOfferedYet(*this);
     for (const MethodInfo& m : serverMethods())
         if (!m_entries.contains(QLatin1String(m.name)))

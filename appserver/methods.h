@@ -100,6 +100,7 @@ void addCatalogueMethods(MethodTable& table);
 void addBasketMethods(MethodTable& table);
 void addOrderMethods(MethodTable& table);
 void addAccountMethods(MethodTable& table);
+void addReportMethods(MethodTable& table);
 void addMethodsNotOfferedYet(MethodTable& table);
 
 // An account's four discount rates (0 for an unknown account).

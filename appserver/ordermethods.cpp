@@ -181,45 +181,7 @@ DataTable accountOrders(QSqlDatabase db, int carino) {
          {"KARGOADI", DbxType::WideString},
          {"VERENINNOTU", DbxType::WideString},
          {"ALANNOTU", DbxType::WideString}});
-    const DataTable lines = selectTable(
-        db,
-        QStringLiteral("SELECT l.siparisno, l.miktar, l.fiyat, l.kdv, l.ind1, l.ind2, l.ind3, "
-                       "l.ind4 FROM siparis_satirlari l JOIN siparisler o "
-                       "ON o.siparisno = l.siparisno WHERE o.carino = ?"),
-        {carino},
-        {{"SIPARISNO", DbxType::Int32},
-         {"MIKTAR", DbxType::Double},
-         {"FIYAT", DbxType::Double},
-         {"KDV", DbxType::Double},
-         {"IND1", DbxType::Double},
-         {"IND2", DbxType::Double},
-         {"IND3", DbxType::Double},
-         {"IND4", DbxType::Double}});
-    struct Sums {
-        double gross = 0, net = 0, tax = 0;
-    };
-    QHash<int, Sums> sums;
-    sums.reserve(orders.rowCount());
-    for (qsizetype row = 0; row < lines.rowCount(); ++row) {
-        const DiscountRates d = {lines.column(4).realAt(row), lines.column(5).realAt(row),
-                                 lines.column(6).realAt(row), lines.column(7).realAt(row)};
-        const LineAmounts a = lineAmounts(lines.column(1).realAt(row), lines.column(2).realAt(row),
-                                          lines.column(3).realAt(row), d);
-        Sums& s = sums[int(lines.column(0).integerAt(row))];
-        s.gross = roundToCents(s.gross + a.tutar);
-        s.net = roundToCents(s.net + a.net);
-        s.tax = roundToCents(s.tax + a.vergi);
-    }
-    Column &tax = orders.column(orders.indexOf(u"VERGI")),
-           &net = orders.column(orders.indexOf(u"NETTUTAR")),
-           &gross = orders.column(orders.indexOf(u"TUTAR"));
-    const Column& number = orders.column(orders.indexOf(u"IDNO"));
-    for (qsizetype row = 0; row < orders.rowCount(); ++row) {
-        const Sums s = sums.value(int(number.integerAt(row)));
-        tax.setReal(row, s.tax);
-        net.setReal(row, s.net);
-        gross.setReal(row, s.gross);
-    }
+    fillOrderSums(db, orders, QStringLiteral("o.carino = ?"), {carino});
     return orders;
 }
 

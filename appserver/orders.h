@@ -3,7 +3,10 @@
 #include <QList>
 #include <QSqlDatabase>
 #include <QString>
+#include <QVariantList>
 #include <algorithm>
+
+#include "protocol/datatable.h"
 
 namespace zerda::appserver {
 
@@ -35,5 +38,11 @@ void recordBalanceChange(QSqlDatabase db, const QString& user, const BalanceChan
 // The order is then shipped when nothing of it is open any more, partly prepared otherwise.
 // Raises Error for an unknown order or line, or a quantity above what is open.
 void deliver(QSqlDatabase db, int order, int line, double quantity, const QString& user);
+
+// Fills the VERGI, NETTUTAR and TUTAR columns of a list of orders, numbered by its IDNO column,
+// with the sums of their lines' amounts (VAT, net and gross), worked out as for the basket. The
+// lines are those of the orders `o` that meet the condition.
+void fillOrderSums(QSqlDatabase db, DataTable& orders, const QString& condition,
+                   const QVariantList& values);
 
 }  // namespace zerda::appserver

@@ -5,12 +5,6 @@
 namespace zerda::appserver {
 
 void addMethodsNotOfferedYet(MethodTable& table) {
-    // Orders and account
-    // Salesperson console: the reports. RaporGetir's idno is the caller's own number, whatever
-    // is sent; account 0 asks for all of the salesperson's accounts.
-    table.notOffered("RaporGetir", Rule::salespeople().accountOrAll(3));
-    table.notOffered("RaporAlinanSiparisler", Rule::salespeople());
-    table.notOffered("RaporEnCokSatilanStoklar", Rule::salespeople());
     // Announcements and promotions
     for (const char* name :
          {"KayanYaziGetir", "AcilisEkranlarVer2", "BannerResimVer", "BannerResimVer2",

@@ -1,19 +1,15 @@
 #include "appserver/receipts.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <QLocale>
 #include <QStringList>
 
 #include "appserver/database.h"
+#include "appserver/pdfdocument.h"
 #include "protocol/decimal.h"
 
 namespace zerda::appserver {
 
 namespace {
-
-const QString kDistributor = QStringLiteral("Zerda Otomotiv Yedek Parça San. ve Tic. A.Ş.");
 
 QString wordsBelowThousand(int n) {
     static const char* ones[] = {"",    "Bir",  "İki",  "Üç",    "Dört",
@@ -50,33 +46,6 @@ QString wholeInWords(qint64 n) {
     return parts.join(u' ');
 }
 
-cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
-    static_cast<QByteArray*>(closure)->append(reinterpret_cast<const char*>(data), length);
-    return CAIRO_STATUS_SUCCESS;
-}
-
-void text(cairo_t* cr, double x, double y, const QString& s, double size, bool bold = false) {
-    cairo_select_font_face(cr, "DejaVu Sans", CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
-    cairo_set_font_size(cr, size);
-    cairo_move_to(cr, x, y);
-    cairo_show_text(cr, s.toUtf8().constData());
-}
-
-// The distributor's mark: a dark blue disc with a light "Z".
-void logo(cairo_t* cr, double x, double y, double r) {
-    cairo_set_source_rgb(cr, 0.0, 0.25, 0.5);
-    cairo_arc(cr, x, y, r, 0, 2 * 3.14159265358979);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.12, 0.71, 0.87);
-    cairo_set_line_width(cr, r * 0.16);
-    cairo_move_to(cr, x - r * 0.45, y - r * 0.45);
-    cairo_line_to(cr, x + r * 0.45, y - r * 0.45);
-    cairo_line_to(cr, x - r * 0.45, y + r * 0.45);
-    cairo_line_to(cr, x + r * 0.45, y + r * 0.45);
-    cairo_stroke(cr);
-}
-
 }  // namespace
 
 QString amountInWords(double amount) {
@@ -90,28 +59,11 @@ QString amountInWords(double amount) {
 }
 
 QByteArray receiptPdf(const Receipt& r) {
-    QByteArray pdf;
-    // A5 in points.
-    cairo_surface_t* surface = cairo_pdf_surface_create_for_stream(appendTo, &pdf, 419.53, 595.28);
-    const QByteArray stamp = r.when.toString(Qt::ISODate).toUtf8();
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATE_DATE, stamp.constData());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_MOD_DATE, stamp.constData());
-    const QByteArray title = QStringLiteral("Sanal POS ödeme makbuzu %1").arg(r.number).toUtf8();
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, title.constData());
-    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_CREATOR, "Zerda B2B");
-    cairo_t* cr = cairo_create(surface);
-
-    logo(cr, 52, 60, 26);
-    cairo_set_source_rgb(cr, 0.0, 0.25, 0.5);
-    text(cr, 88, 55, QStringLiteral("ZERDA OTOMOTİV"), 18, true);
-    cairo_set_source_rgb(cr, 0.2, 0.2, 0.2);
-    text(cr, 88, 73, kDistributor, 8.5);
-    cairo_set_source_rgb(cr, 0.75, 0.8, 0.86);
-    cairo_rectangle(cr, 28, 100, 363.5, 1.2);
-    cairo_fill(cr);
-
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    text(cr, 28, 132, QStringLiteral("SANAL POS ÖDEME MAKBUZU"), 14, true);
+    PdfDocument pdf(PdfDocument::kA5Width, PdfDocument::kA5Height,
+                    QStringLiteral("Sanal POS ödeme makbuzu %1").arg(r.number), r.when);
+    pdf.letterhead(28, 100);
+    pdf.colour(0.0, 0.0, 0.0);
+    pdf.text(28, 132, QStringLiteral("SANAL POS ÖDEME MAKBUZU"), 14, true);
     const QLocale turkish(QLocale::Turkish);
     const QList<std::pair<QString, QString>> rows = {
         {QStringLiteral("Makbuz No"), QString::number(r.number)},
@@ -124,34 +76,26 @@ QByteArray receiptPdf(const Receipt& r) {
     };
     double y = 168;
     for (const auto& [caption, value] : rows) {
-        cairo_set_source_rgb(cr, 0.35, 0.35, 0.35);
-        text(cr, 28, y, caption, 10);
-        cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-        text(cr, 120, y, value, 10, true);
+        pdf.colour(0.35, 0.35, 0.35);
+        pdf.text(28, y, caption, 10);
+        pdf.colour(0.0, 0.0, 0.0);
+        pdf.text(120, y, value, 10, true);
         y += 22;
     }
     y += 10;
-    cairo_set_source_rgb(cr, 0.93, 0.96, 0.99);
-    cairo_rectangle(cr, 28, y - 4, 363.5, 62);
-    cairo_fill(cr);
-    cairo_set_source_rgb(cr, 0.0, 0.0, 0.0);
-    text(cr, 38, y + 18, QStringLiteral("Tutar"), 11);
-    const QString figures =
-        turkish.toString(roundToCents(r.amount), 'f', 2) + QStringLiteral(" TL");
-    text(cr, 120, y + 18, figures, 16, true);
-    text(cr, 38, y + 42, QStringLiteral("Yalnız ") + amountInWords(r.amount), 9);
-    cairo_set_source_rgb(cr, 0.45, 0.45, 0.45);
-    text(cr, 28, 540, QStringLiteral("Bu makbuz sanal POS tahsilatınız için düzenlenmiştir."), 8);
-    text(cr, 28, 554,
-         QStringLiteral("Örnek sunucunun ödeme benzetimi: gerçek bir kart işlemi "
-                        "yapılmamıştır."),
-         8);
-
-    cairo_show_page(cr);
-    cairo_destroy(cr);
-    cairo_surface_finish(surface);
-    cairo_surface_destroy(surface);
-    return pdf;
+    pdf.colour(0.93, 0.96, 0.99);
+    pdf.rectangle(28, y - 4, 363.5, 62);
+    pdf.colour(0.0, 0.0, 0.0);
+    pdf.text(38, y + 18, QStringLiteral("Tutar"), 11);
+    pdf.text(120, y + 18, moneyText(r.amount) + QStringLiteral(" TL"), 16, true);
+    pdf.text(38, y + 42, QStringLiteral("Yalnız ") + amountInWords(r.amount), 9);
+    pdf.colour(0.45, 0.45, 0.45);
+    pdf.text(28, 540, QStringLiteral("Bu makbuz sanal POS tahsilatınız için düzenlenmiştir."), 8);
+    pdf.text(28, 554,
+             QStringLiteral("Örnek sunucunun ödeme benzetimi: gerçek bir kart işlemi "
+                            "yapılmamıştır."),
+             8);
+    return pdf.finish();
 }
 
 QByteArray keptReceiptPdf(Database& database, int number) {

@@ -197,7 +197,6 @@ private Q_SLOTS:
         const QString objectNotYet = QStringLiteral("401 401 501 403 501 403 501 403");
         const QString anyUserNotYet = QStringLiteral("401 401 501 501 501 501 501 501");
         const QString salespeople = QStringLiteral("401 401 403 403 200 200 200 403");
-        const QString salespeopleNotYet = QStringLiteral("401 401 403 403 501 501 501 403");
         auto row = [](const char* name, const QString& statuses, Call call) {
             QTest::newRow(name) << statuses << call;
         };
@@ -280,12 +279,12 @@ private Q_SLOTS:
         row("CariSepetVer", salespeople, [](P& p, S s) { p.CariSepetVer(s.session, 1); });
         row("SepetSayisi", salespeople, [](P& p, S s) { p.SepetSayisi(s.session); });
         row("TusSonuclariVer", salespeople, [](P& p, S s) { p.TusSonuclariVer(s.session); });
-        row("RaporGetir", QStringLiteral("401 401 403 403 501 403 501 403"), [](P& p, S s) {
+        row("RaporGetir", QStringLiteral("401 401 403 403 200 403 200 403"), [](P& p, S s) {
             p.RaporGetir(6, 6, 0, s.account, QStringLiteral("."), 46000, 46100, size);
         });
-        row("RaporAlinanSiparisler", salespeopleNotYet,
+        row("RaporAlinanSiparisler", salespeople,
             [](P& p, S s) { p.RaporAlinanSiparisler(s.session, 46000, 46100); });
-        row("RaporEnCokSatilanStoklar", salespeopleNotYet,
+        row("RaporEnCokSatilanStoklar", salespeople,
             [](P& p, S s) { p.RaporEnCokSatilanStoklar(s.session, 46000, 46100); });
         // Announcements and promotions
         row("KayanYaziGetir", anyUserNotYet, [](P& p, S) { p.KayanYaziGetir(); });
