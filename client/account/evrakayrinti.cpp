@@ -233,26 +233,10 @@ QString Tayrinti_tahsilat::receiptPath() const {
 
 void Tayrinti_tahsilat::belgeyazClick() {
     const QString path = receiptPath();
-    QFile::remove(path);
-    // Where the desktop has no documents folder yet, it is made.
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    con->Open();
-    try {
-        qint64 boy = 0;
-        std::unique_ptr<QIODevice> stream = TServerMethods1Client(*con).SAnalPosPdfVer(sirano, boy);
-        if (stream) {
-            stream->seek(0);
-            if (const std::optional<QByteArray> bytes = ReadResultStream(*stream, boy)) {
-                QFile file(path);
-                if (file.open(QIODevice::WriteOnly))
-                    file.write(*bytes);
-            }
-        }
-    } catch (const std::exception&) {
-        // A receipt that can't be had leaves no file, without a message.
-    }
-    con->Close();
-    if (QFile::exists(path))
+    const int number = sirano;
+    if (BelgeKaydet(*con, path, [number](TServerMethods1Client& proxy, qint64& size) {
+            return proxy.SAnalPosPdfVer(number, size);
+        }))
         openWithDesktop(QUrl::fromLocalFile(path));
 }
 

@@ -35,6 +35,7 @@
 #include "common/settings.h"
 #include "common/utils.h"
 #include "common/webview.h"
+#include "sales/raporform.h"
 #include "sales/seccari.h"
 #include "server/calls.h"
 #include "server/proxim.h"
@@ -473,7 +474,9 @@ void TForm1::buildMenus() {
     menuItem(m_genelmenu, QStringLiteral("WebSitesi1"), QString());
     connect(menuItem(m_genelmenu, QStringLiteral("G1"), QStringLiteral("Çıkış")),
             &QAction::triggered, this, &TForm1::G1Click);
-    menuItem(m_genelmenu, QStringLiteral("R1"), QStringLiteral("Raporlar"))->setVisible(false);
+    QAction* reports = menuItem(m_genelmenu, QStringLiteral("R1"), QStringLiteral("Raporlar"));
+    reports->setVisible(false);
+    connect(reports, &QAction::triggered, this, &TForm1::R1Click);
     findChild<QToolButton*>(QStringLiteral("Button3"))->setMenu(m_genelmenu);
 
     struct PopupItem {
@@ -665,6 +668,13 @@ void TForm1::MusteriTipineGoreAyarla() {
         for (const QString& name : campaignColumns())
             showColumn(name, false);
     }
+}
+
+void TForm1::R1Click() {
+    Traporform window(this);
+    window.bag = m_bagc->CloneConnection();
+    window.sbilgi = &m_sbilgi;
+    modalGoster(&window);
 }
 
 void TForm1::CariDegistir() {

@@ -89,6 +89,8 @@ private:
     bool FormCloseQuery();
     void G1Click();
     void N4Click();
+    // "Raporlar": the salesperson's reports window, with a connection of its own.
+    void R1Click();
     void showColumn(const QString& name, bool shown);
 
     QWidget* buildHeader();

@@ -16,6 +16,7 @@
 #include <cmath>
 
 #include "common/controls.h"
+#include "common/gridgroups.h"
 #include "common/utils.h"
 #include "protocol/decimal.h"
 
@@ -162,8 +163,14 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
                          const QModelIndex& index) const {
+    const QVariant rowKind = index.data(GridGroups::KindRole);
+    if (rowKind.isValid() && rowKind.toInt() == int(GridGroups::Kind::Group)) {
+        paintGroupRow(painter, option, index);
+        return;
+    }
     const GridColumn* column = m_view->gridColumns().value(index.column());
-    if (!column || column->kind == GridColumn::Kind::Text) {
+    if (!column || column->kind == GridColumn::Kind::Text ||
+        (rowKind.isValid() && rowKind.toInt() == int(GridGroups::Kind::Footer))) {
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
@@ -209,6 +216,35 @@ void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
         case GridColumn::Kind::Text:
             break;
     }
+}
+
+void GridDelegate::paintGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
+                                 const QModelIndex& index) const {
+    painter->save();
+    const QRect r = option.rect;
+    painter->fillRect(r, (option.state & QStyle::State_Selected) ? QColor(0xC8, 0xE6, 0xF5)
+                                                                 : QColor(0xDC, 0xE5, 0xEF));
+    painter->setPen(QColor(0xB4, 0xC3, 0xD3));
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    // The sign: a triangle pointing right when the group is collapsed, down when expanded.
+    const bool expanded = index.data(GridGroups::ExpandedRole).toBool();
+    const QPointF c(r.left() + kGroupSignWidth / 2.0, r.center().y() + 0.5);
+    QPolygonF sign;
+    if (expanded)
+        sign << c + QPointF(-5, -3) << c + QPointF(5, -3) << c + QPointF(0, 3);
+    else
+        sign << c + QPointF(-3, -5) << c + QPointF(3, 0) << c + QPointF(-3, 5);
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(0x00, 0x40, 0x80));
+    painter->drawPolygon(sign);
+    QFont bold = option.font;
+    bold.setBold(true);
+    painter->setFont(bold);
+    painter->setPen(QColor(0x1B, 0x2B, 0x3A));
+    painter->drawText(r.adjusted(kGroupSignWidth + 2, 0, -4, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                      index.data(Qt::DisplayRole).toString());
+    painter->restore();
 }
 
 bool GridDelegate::editorEvent(QEvent* event, QAbstractItemModel* model,
@@ -304,13 +340,104 @@ void TcxGridView::setDataSet(ClientDataSet* dataSet) {
 }
 
 int TcxGridView::dataSetRow(int viewRow) const {
-    const QModelIndex source = m_filter->mapToSource(m_filter->index(viewRow, 0));
-    return source.isValid() ? source.row() : -1;
+    return dataSetRowOfFiltered(m_groups ? m_groups->sourceRow(viewRow) : viewRow);
 }
 
 int TcxGridView::viewRow(int dataSetRow) const {
     const QModelIndex view = m_filter->mapFromSource(m_model->index(dataSetRow, 0));
-    return view.isValid() ? view.row() : -1;
+    if (!view.isValid())
+        return -1;
+    return m_groups ? m_groups->rowOfSource(view.row()) : view.row();
+}
+
+int TcxGridView::filteredRowCount() const {
+    return m_filter->rowCount();
+}
+
+int TcxGridView::dataSetRowOfFiltered(int row) const {
+    if (row < 0)
+        return -1;
+    const QModelIndex source = m_filter->mapToSource(m_filter->index(row, 0));
+    return source.isValid() ? source.row() : -1;
+}
+
+void TcxGridView::groupBy(GridColumn* column) {
+    const int section = int(m_columns.indexOf(column));
+    delete m_groups;
+    m_groups = nullptr;
+    clearSpans();
+    if (section < 0) {
+        setModel(m_filter);
+        return;
+    }
+    m_groups = new GridGroups(this, m_filter, section);
+    setModel(m_groups);
+    applyColumnVisibility();
+    // A group row is one cell over the whole width.
+    connect(m_groups, &QAbstractItemModel::modelReset, this, &TcxGridView::spanGroupRows);
+    connect(m_groups, &QAbstractItemModel::rowsInserted, this, &TcxGridView::spanGroupRows);
+    connect(m_groups, &QAbstractItemModel::rowsRemoved, this, &TcxGridView::spanGroupRows);
+    spanGroupRows();
+}
+
+void TcxGridView::spanGroupRows() {
+    clearSpans();
+    if (!m_groups || m_columns.size() < 2)
+        return;
+    for (int g = 0; g < m_groups->groupCount(); ++g)
+        setSpan(m_groups->groupRow(g), 0, 1, int(m_columns.size()));
+}
+
+bool TcxGridView::toggleGroupAt(int row) {
+    if (!m_groups || m_groups->kindOf(row) != GridGroups::Kind::Group)
+        return false;
+    const int group = m_groups->groupOf(row);
+    m_groups->setExpanded(group, !m_groups->isExpanded(group));
+    setCurrentIndex(m_groups->index(m_groups->groupRow(group), currentIndex().column()));
+    return true;
+}
+
+void TcxGridView::keyPressEvent(QKeyEvent* event) {
+    const int row = currentIndex().row();
+    if (m_groups && row >= 0 && m_groups->kindOf(row) == GridGroups::Kind::Group) {
+        const int group = m_groups->groupOf(row);
+        switch (event->key()) {
+            case Qt::Key_Right:
+            case Qt::Key_Plus:
+                if (!m_groups->isExpanded(group))
+                    toggleGroupAt(row);
+                return;
+            case Qt::Key_Left:
+            case Qt::Key_Minus:
+                if (m_groups->isExpanded(group))
+                    toggleGroupAt(row);
+                return;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+            case Qt::Key_Space:
+                toggleGroupAt(row);
+                return;
+            default:
+                break;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void TcxGridView::mousePressEvent(QMouseEvent* event) {
+    QTableView::mousePressEvent(event);
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (m_groups && at.isValid() && event->button() == Qt::LeftButton &&
+        m_groups->kindOf(at.row()) == GridGroups::Kind::Group &&
+        event->position().x() < visualRect(at).left() + kGroupSignWidth)
+        toggleGroupAt(at.row());
+}
+
+void TcxGridView::mouseDoubleClickEvent(QMouseEvent* event) {
+    const QModelIndex at = indexAt(event->position().toPoint());
+    if (at.isValid() && toggleGroupAt(at.row()))
+        return;
+    QTableView::mouseDoubleClickEvent(event);
 }
 
 int TcxGridView::focusedRow() const {
@@ -319,13 +446,19 @@ int TcxGridView::focusedRow() const {
 }
 
 void TcxGridView::setFocusedRow(int row) {
+    // A row of a collapsed group is shown first.
+    if (m_groups && viewRow(row) < 0) {
+        const QModelIndex filtered = m_filter->mapFromSource(m_model->index(row, 0));
+        if (filtered.isValid())
+            m_groups->setExpanded(m_groups->groupOfSource(filtered.row()), true);
+    }
     const int v = viewRow(row);
     if (v < 0)
         return;
     int firstVisible = 0;
     while (firstVisible < m_columns.size() && isColumnHidden(firstVisible))
         ++firstVisible;
-    setCurrentIndex(m_filter->index(v, std::min<int>(firstVisible, int(m_columns.size()) - 1)));
+    setCurrentIndex(model()->index(v, std::min<int>(firstVisible, int(m_columns.size()) - 1)));
 }
 
 void TcxGridView::setRowHeight(int pixels) {
@@ -598,7 +731,7 @@ TcxGrid::TcxGrid(const QString& gridName, const QString& viewName, QWidget* pare
     layout->setSpacing(0);
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
-    QAbstractItemModel* model = m_view->model();
+    QAbstractItemModel* model = m_view->filter();
     connect(model, &QAbstractItemModel::modelReset, this, &TcxGrid::refreshFooter);
     connect(model, &QAbstractItemModel::layoutChanged, this, &TcxGrid::refreshFooter);
     connect(model, &QAbstractItemModel::dataChanged, this, &TcxGrid::refreshFooter);
@@ -614,15 +747,22 @@ QString TcxGrid::footerText(GridColumn* column) const {
     const int index = int(m_view->gridColumns().indexOf(column));
     if (index < 0 || column->summary == GridColumn::Summary::None)
         return {};
-    QAbstractItemModel* model = m_view->model();
-    if (column->summary == GridColumn::Summary::Count)
-        return QString::number(model->rowCount());
+    // Over every row the filter lets through, in collapsed groups too.
+    const QAbstractItemModel* rows = m_view->filter();
+    return columnSummary(m_view, index, column->summary, rows->rowCount(), [&](qsizetype r) {
+        return rows->index(int(r), index).data(DataSetModel::RawValueRole).toDouble();
+    });
+}
+
+QString columnSummary(const TcxGridView* view, int column, GridColumn::Summary kind,
+                      qsizetype count, const std::function<double(qsizetype)>& valueAt) {
+    if (kind == GridColumn::Summary::Count)
+        return QString::number(count);
     double sum = 0;
-    for (int r = 0; r < model->rowCount(); ++r)
-        sum = IkiHaneYuvarla(sum +
-                             model->index(r, index).data(DataSetModel::RawValueRole).toDouble());
-    const ClientDataSet* ds = m_view->dataSet();
-    const int field = m_view->gridModel()->fieldOf(index);
+    for (qsizetype r = 0; r < count; ++r)
+        sum = IkiHaneYuvarla(sum + valueAt(r));
+    const ClientDataSet* ds = view->dataSet();
+    const int field = view->gridModel()->fieldOf(column);
     const QString format = ds && field >= 0 ? ds->displayFormat(field) : QString();
     return formatFloat(format.isEmpty() ? kParaBicimi : format, sum, QLocale());
 }

@@ -18,7 +18,11 @@ class QHBoxLayout;
 
 namespace zerda {
 
+class GridGroups;
 class TcxGrid;
+
+// The width of a group row's sign, which a click toggles.
+inline constexpr int kGroupSignWidth = 22;
 class TcxGridView;
 
 // One column of a grid view: the field it shows (empty for a column bound to no field), its
@@ -50,9 +54,10 @@ public:
     bool bold = false;
     int pointSize = 0;  // 0: the grid's font
     CustomDraw customDraw;
-    int minimumWidth = 0;  // what a custom column's drawing needs
-    int footerWidth = 0;   // what the footer's sum needs; kept by the grid
-    Summary summary = Summary::None;
+    int minimumWidth = 0;                  // what a custom column's drawing needs
+    int footerWidth = 0;                   // what the footer's sum needs; kept by the grid
+    Summary summary = Summary::None;       // in the grid's footer
+    Summary groupSummary = Summary::None;  // in each group's footer, when the rows are grouped
 
     bool visible() const { return m_visible; }
     void setVisible(bool visible);
@@ -119,6 +124,8 @@ protected:
     void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
 
 private:
+    void paintGroupRow(QPainter* painter, const QStyleOptionViewItem& option,
+                       const QModelIndex& index) const;
     TcxGridView* m_view;
 };
 
@@ -147,6 +154,14 @@ public:
     // The data-set row of the focused row, -1 when there is none; focuses a data-set row.
     int focusedRow() const;
     void setFocusedRow(int dataSetRow);
+
+    // Groups the rows by the values of a column (see GridGroups); nullptr shows them ungrouped.
+    // The view's model changes with it: whoever watches the selection does so after.
+    void groupBy(GridColumn* column);
+    GridGroups* groups() const { return m_groups; }
+    // The rows after the filter, grouped or not, and the data-set row of one of them.
+    int filteredRowCount() const;
+    int dataSetRowOfFiltered(int row) const;
 
     void setRowHeight(int pixels);
     void setHeaderHeight(int pixels);
@@ -179,10 +194,20 @@ Q_SIGNALS:
     void checkToggled(int dataSetRow, GridColumn* column, int newValue);
     void columnsChanged();
 
+protected:
+    // On a group row: Right or "+" expands, Left or "-" collapses, Enter and Space toggle.
+    void keyPressEvent(QKeyEvent* event) override;
+    // A click on a group row's sign, or a double click on the row, toggles the group.
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
 private:
     void applyColumnVisibility();
     void showHeaderMenu(const QPoint& pos);
     void showFilterMenu(int section);
+    void spanGroupRows();
+    // Toggles the group of a group row; false when the row is not one.
+    bool toggleGroupAt(int row);
 
     int contentWidth(int column) const;
     // The rows whose texts may be the widest of a column of numbers; nothing when the column
@@ -191,6 +216,7 @@ private:
 
     GridModel* m_model;
     GridFilter* m_filter;
+    GridGroups* m_groups = nullptr;
     QList<GridColumn*> m_columns;
     mutable QHash<int, int> m_contentWidths;  // by column, until the data change
     int m_updateDepth = 0;
@@ -224,6 +250,12 @@ private:
     QWidget* m_footer;
     QHash<GridColumn*, QLabel*> m_footerLabels;
 };
+
+// A column's summary over some rows of its view: their count, or the sum of their values
+// (`valueAt` gives the i-th), rounded to cents at each step and shown with the field's display
+// format.
+QString columnSummary(const TcxGridView* view, int column, GridColumn::Summary kind,
+                      qsizetype count, const std::function<double(qsizetype)>& valueAt);
 
 // Sizes the view's visible columns by their weights over the grid's width; with the screen test,
 // a screen 1152 pixels wide or narrower fits them to their content instead.

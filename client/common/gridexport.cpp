@@ -54,9 +54,10 @@ void exportGridToExcel(TcxGridView* view, const QString& path) {
         const QString format = type == DbxType::Double ? ds->displayFormat(field) : QString();
         book.addColumn(caption, kindOf(type), format);
     }
-    const int rows = view->model()->rowCount();
+    // Every row the filter lets through, in collapsed groups too.
+    const int rows = view->filteredRowCount();
     for (int r = 0; r < rows; ++r) {
-        const int row = view->dataSetRow(r);
+        const int row = view->dataSetRowOfFiltered(r);
         QVariantList values;
         for (int field : fields)
             values << (field >= 0 ? ds->cell(row, field) : QVariant());

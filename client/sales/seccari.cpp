@@ -1,6 +1,8 @@
 #include "sales/seccari.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,6 +23,8 @@
 #include "common/grid.h"
 #include "common/resources.h"
 #include "common/utils.h"
+#include "protocol/tdate.h"
+#include "sales/tarihsec.h"
 #include "server/calls.h"
 #include "server/proxim.h"
 
@@ -232,12 +236,14 @@ void Tseccari::buildContextMenu() {
         a->setObjectName(QLatin1String(name));
         return a;
     };
-    item("C1", "Cari Özeti Göster");
+    connect(item("C1", "Cari Özeti Göster"), &QAction::triggered, this, &Tseccari::C1Click);
     menu->addSeparator();
     connect(item("B1", "Bakiyelerini Göster"), &QAction::triggered, this, &Tseccari::B1Click);
     menu->addSeparator();
-    item("CariAlSatTablosuSatcl1", "Cari Alış Satış Tablosu (Satıcılı)");
-    item("CariTopluAlacakVadeleri1", "Cari Toplu Alacak Vadeleri");
+    connect(item("CariAlSatTablosuSatcl1", "Cari Alış Satış Tablosu (Satıcılı)"),
+            &QAction::triggered, this, &Tseccari::CariAlSatTablosuSatcl1Click);
+    connect(item("CariTopluAlacakVadeleri1", "Cari Toplu Alacak Vadeleri"), &QAction::triggered,
+            this, &Tseccari::CariTopluAlacakVadeleri1Click);
     TcxGridView* view = m_grid->view();
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, menu,
@@ -422,6 +428,65 @@ void Tseccari::SeciliCariyiAl() {
 
 void Tseccari::Button2Click() {
     terminateProcess(0);
+}
+
+bool Tseccari::focusedAccount(int& carino, QString& saticisi) const {
+    const int row = m_grid->view()->focusedRow();
+    const int account = CARILER.FieldIndex(QStringLiteral("CARINO"));
+    const int salesperson = CARILER.FieldIndex(QStringLiteral("SATICISI"));
+    if (row < 0 || account < 0 || !KayitVarmi(CARILER))
+        return false;
+    carino = CARILER.cell(row, account).toInt();
+    saticisi = salesperson < 0 ? QString() : CARILER.cell(row, salesperson).toString();
+    return carino > 0;
+}
+
+void Tseccari::C1Click() {
+    int carino = 0;
+    QString saticisi;
+    if (!focusedAccount(carino, saticisi))
+        return;
+    Ttarihsec dates(this);
+    dates.tekTarih();
+    if (modalGoster(&dates) == QDialog::Accepted)
+        RaporAl(6, carino, dates.tarih1(), dates.tarih1(), saticisi);
+}
+
+void Tseccari::CariAlSatTablosuSatcl1Click() {
+    int carino = 0;
+    QString saticisi;
+    if (!focusedAccount(carino, saticisi))
+        return;
+    Ttarihsec dates(this);
+    // The session's account, whichever row is focused; the row gives the salesperson.
+    if (modalGoster(&dates) == QDialog::Accepted)
+        RaporAl(7, bilgim->CARINO(), dates.tarih1(), dates.tarih2(), saticisi);
+}
+
+void Tseccari::CariTopluAlacakVadeleri1Click() {
+    const QString saticiadi = bilgim->MusteriTipi() == 1 ? bilgim->ADI() : QStringLiteral(".");
+    Ttarihsec dates(this);
+    dates.tekTarih();
+    if (modalGoster(&dates) == QDialog::Accepted)
+        RaporAl(6, 0, dates.tarih1(), dates.tarih1(), saticiadi);
+}
+
+QString Tseccari::raporYolu(int raporno, int carino) {
+    return QDir(BelgelerKlasoru()).filePath(QStringLiteral("rapor%1.pdf").arg(raporno + carino));
+}
+
+void Tseccari::RaporAl(int raporno, int carino, const QDate& tarih1, const QDate& tarih2,
+                       const QString& saticiadi) {
+    const QString path = raporYolu(raporno, carino);
+    const int idno = bilgim->Sirano();
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool saved = BelgeKaydet(*bag, path, [&](TServerMethods1Client& proxy, qint64& size) {
+        return proxy.RaporGetir(raporno, raporno, idno, carino, saticiadi,
+                                dayNumberFromDate(tarih1), dayNumberFromDate(tarih2), size);
+    });
+    QApplication::restoreOverrideCursor();
+    if (saved)
+        openWithDesktop(QUrl::fromLocalFile(path));
 }
 
 }  // namespace zerda

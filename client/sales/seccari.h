@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QDialog>
 
 #include "common/clientdataset.h"
@@ -40,6 +41,18 @@ public:
     // "Bakiyelerini Göster": the focused account's open balances, the session left as it is.
     void B1Click();
 
+    // The reports: the focused account's summary at a date, the purchases and sales of the
+    // session's account with the focused row's salesperson over two dates, and the receivables
+    // of all accounts at a date (of the user's own for a type-1 salesperson).
+    void C1Click();
+    void CariAlSatTablosuSatcl1Click();
+    void CariTopluAlacakVadeleri1Click();
+    // Fetches the report as "rapor<raporno + carino>.pdf" in the documents folder and opens it;
+    // a report that can't be had leaves no file and says nothing.
+    void RaporAl(int raporno, int carino, const QDate& tarih1, const QDate& tarih2,
+                 const QString& saticiadi);
+    static QString raporYolu(int raporno, int carino);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -52,6 +65,8 @@ private:
     void FocusedRecordChanged();
     void Button2Click();
     void loadRows(TableReader&& reader);
+    // The focused row's account and salesperson; false when there is no row or no account.
+    bool focusedAccount(int& carino, QString& saticisi) const;
     // A window call: opened plainly (an error goes to the default error report), closed after.
     template <class F>
     void onConnection(F&& call);

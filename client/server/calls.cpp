@@ -1,7 +1,11 @@
 #include "server/calls.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QPointer>
+#include <QSaveFile>
 #include <QThread>
 #include <QtDebug>
 
@@ -88,26 +92,68 @@ void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet) {
     dataSet.setData(std::move(copy));
 }
 
+bool BelgeKaydet(
+    Connection& con, const QString& path,
+    const std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64& size)>& call) {
+    QFile::remove(path);
+    // Where the desktop has no documents folder yet, it is made.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    bool saved = false;
+    con.Open();
+    try {
+        qint64 size = 0;
+        TServerMethods1Client proxy(con);
+        if (std::unique_ptr<QIODevice> stream = call(proxy, size)) {
+            stream->seek(0);
+            if (const std::optional<QByteArray> bytes = ReadResultStream(*stream, size)) {
+                QSaveFile file(path);
+                saved = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
+                        file.commit();
+            }
+        }
+    } catch (const std::exception&) {
+        saved = false;
+    }
+    con.Close();
+    return saved;
+}
+
 void tabloYukle(QObject* owner, const Connection& bagc,
                 std::function<DataTable(TServerMethods1Client&)> call,
                 std::function<void(bool hata, DataTable& rows)> done) {
+    tabloYukle(owner, bagc, std::move(call),
+               [done](bool baglanamadi, const QString& hata, DataTable& rows) {
+                   done(baglanamadi || !hata.isEmpty(), rows);
+               });
+}
+
+void tabloYukle(QObject* owner, const Connection& bagc,
+                std::function<DataTable(TServerMethods1Client&)> call,
+                std::function<void(bool baglanamadi, const QString& hata, DataTable& rows)> done) {
     std::shared_ptr<Connection> clone = bagc.CloneConnection();
-    auto rows = std::make_shared<DataTable>();
-    auto hata = std::make_shared<bool>(true);
+    struct Outcome {
+        DataTable rows;
+        bool connected = false;
+        QString error;
+    };
+    auto outcome = std::make_shared<Outcome>();
     QPointer<QObject> alive(owner);
-    Async([clone, call, rows, hata] {
+    Async([clone, call, outcome] {
+        if (!BaglantiKur(*clone, 0))
+            return;
+        outcome->connected = true;
         try {
-            if (!BaglantiKur(*clone, 0))
-                return;
             TServerMethods1Client proxy(*clone);
-            *rows = call(proxy);
-            clone->Close();
-            *hata = false;
-        } catch (const std::exception&) {
+            outcome->rows = call(proxy);
+        } catch (const std::exception& e) {
+            outcome->error = QString::fromUtf8(e.what());
+            if (outcome->error.isEmpty())
+                outcome->error = kBaglantiKurulamiyor;
         }
-    })->Await([alive, done, rows, hata] {
+        clone->Close();
+    })->Await([alive, done, outcome] {
         if (alive)
-            done(*hata, *rows);
+            done(!outcome->connected, outcome->error, outcome->rows);
     });
 }
 

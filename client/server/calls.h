@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "protocol/datatable.h"
@@ -38,12 +39,25 @@ bool BaglantiKur(Connection& baglanti, int mesaj);
 // its length equals the announced size. Nothing when the size is 0 or the length differs.
 std::optional<QByteArray> ReadResultStream(QIODevice& stream, qint64 size);
 
+// Fetches a document the server streams (`call` returns the stream and sets its size) over the
+// connection and saves it as the file: an older file is deleted first, and a failure of any kind
+// (the server's, a size of 0 or a size that differs, the disk's) leaves no file and says nothing.
+// Returns whether the file was saved.
+bool BelgeKaydet(
+    Connection& con, const QString& path,
+    const std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64& size)>& call);
+
 // Loads a table on a background task over a clone of the connection, opened by BaglantiKur with
 // no message of its own. `done` runs on the calling thread with whether anything failed and the
 // rows, unless `owner` is gone by then.
 void tabloYukle(QObject* owner, const Connection& bagc,
                 std::function<DataTable(TServerMethods1Client&)> call,
                 std::function<void(bool hata, DataTable& rows)> done);
+// The same, telling a connection that could not be opened (baglanamadi) from an error of the
+// call, whose text is `hata` (empty when the rows came).
+void tabloYukle(QObject* owner, const Connection& bagc,
+                std::function<DataTable(TServerMethods1Client&)> call,
+                std::function<void(bool baglanamadi, const QString& hata, DataTable& rows)> done);
 
 // Copies the reader's remaining rows, with its columns, into the data set, which is opened on them.
 void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet);

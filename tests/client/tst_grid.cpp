@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "common/grid.h"
+#include "common/gridgroups.h"
 #include "common/ownrowsview.h"
 #include "common/utils.h"
 
@@ -226,6 +227,92 @@ private Q_SLOTS:
         f.grid.repaint();
         QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(f.model()->rowCount(), 100000);
+    }
+
+    // Rows grouped by the make: the groups in ascending order, collapsed, each with a footer of
+    // its own sum and count; the grid's footer over every row; the keyboard and the mouse open
+    // and close a group, and focusing a row of a closed group opens it.
+    void groupedRows() {
+        Fixture f(7);  // makes FIAT, FORD, RENAULT in turn
+        f.view->column(QStringLiteral("cxGridDBTableView1TUTAR"))->groupSummary =
+            GridColumn::Summary::Sum;
+        f.view->column(QStringLiteral("cxGridDBTableView1STOKADI"))->groupSummary =
+            GridColumn::Summary::Count;
+        f.view->groupBy(f.view->column(QStringLiteral("cxGridDBTableView1MARKA")));
+        GridGroups* groups = f.view->groups();
+        groups->setAllExpanded(false);
+        QCOMPARE(groups->groupCount(), 3);
+        QCOMPARE(f.model()->rowCount(), 6);  // a group row and a footer each
+        QCOMPARE(f.model()->index(2, 0).data().toString(), QStringLiteral("Marka : FORD"));
+        const int amount = 3, name = 1;
+        // FORD: rows 2 and 5, 200,50 + 501,25; RENAULT: rows 3 and 6.
+        QCOMPARE(f.model()->index(3, amount).data().toString(), QStringLiteral("701,75"));
+        QCOMPARE(f.model()->index(3, name).data().toString(), QStringLiteral("2"));
+        QCOMPARE(f.model()->index(5, amount).data().toString(), QStringLiteral("902,25"));
+        QCOMPARE(f.view->dataSetRow(0), -1);
+        QCOMPARE(f.view->dataSetRow(1), -1);
+        f.grid.refreshFooter();
+        QCOMPARE(f.grid.footerText(f.view->column(QStringLiteral("cxGridDBTableView1TUTAR"))),
+                 QStringLiteral("2.807,00"));
+
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        f.view->setCurrentIndex(f.model()->index(2, 1));
+        QTest::keyClick(f.view, Qt::Key_Right);
+        QCOMPARE(f.model()->rowCount(), 8);
+        QCOMPARE(f.view->dataSetRow(3), 1);
+        QCOMPARE(f.view->dataSetRow(4), 4);
+        QCOMPARE(groups->kindOf(5), GridGroups::Kind::Footer);
+        QTest::keyClick(f.view, Qt::Key_Left);
+        QCOMPARE(f.model()->rowCount(), 6);
+        const QRect fordRow = f.view->visualRect(f.model()->index(2, 1));
+        QTest::mouseDClick(f.view->viewport(), Qt::LeftButton, {}, fordRow.center());
+        QVERIFY(groups->isExpanded(1));
+        QTest::mouseClick(
+            f.view->viewport(), Qt::LeftButton, {},
+            QPoint(f.view->visualRect(f.model()->index(2, 0)).left() + 4, fordRow.center().y()));
+        QVERIFY(!groups->isExpanded(1));
+
+        f.view->setFocusedRow(5);  // RENAULT
+        QVERIFY(groups->isExpanded(2));
+        QCOMPARE(f.view->focusedRow(), 5);
+    }
+
+    // A hundred thousand rows in fifty groups attach and open at once.
+    void manyGroupedRowsStayFast() {
+        DataTable t = tableOf({{"SATICI", DbxType::WideString}, {"TUTAR", DbxType::Double}});
+        for (int i = 0; i < 100000; ++i) {
+            t.column(0).appendText(QStringLiteral("Satıcı %1").arg(i % 50));
+            t.column(1).appendReal(i % 1000);
+        }
+        t.finishColumns();
+        ClientDataSet ds;
+        TcxGrid grid{QStringLiteral("cxGrid3"), QStringLiteral("cxGridDBTableView3")};
+        TcxGridView* view = grid.view();
+        view->addColumn(QStringLiteral("s"), QStringLiteral("SATICI"), QStringLiteral("Satıcı"));
+        view->addColumn(QStringLiteral("t"), QStringLiteral("TUTAR"), QStringLiteral("Tutar"))
+            ->groupSummary = GridColumn::Summary::Sum;
+        view->groupBy(view->column(QStringLiteral("s")));
+        grid.resize(800, 600);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        QElapsedTimer timer;
+        timer.start();
+        ds.setData(std::move(t));
+        view->setDataSet(&ds);
+        view->groups()->setAllExpanded(false);
+        QCoreApplication::processEvents();
+        const qint64 attached = timer.restart();
+        view->groups()->setExpanded(7, true);
+        view->groups()->setAllExpanded(true);
+        QCoreApplication::processEvents();
+        const qint64 expanded = timer.elapsed();
+        QCOMPARE(view->model()->rowCount(), 100000 + 100);
+        // Satıcı 0: 0, 50, ..., 950 a hundred times.
+        QCOMPARE(view->groups()->summaryText(0, 1), QStringLiteral("950.000,00"));
+        // Generous bounds: they catch work that grows with the square of the rows.
+        QVERIFY2(attached < 1500 && expanded < 1500,
+                 qPrintable(QStringLiteral("%1 ms, %2 ms").arg(attached).arg(expanded)));
     }
 };
 

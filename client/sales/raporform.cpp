@@ -1,0 +1,214 @@
+#include "sales/raporform.h"
+
+#include <QDateEdit>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include "catalogue/stokkolonlari.h"
+#include "common/controls.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "common/gridgroups.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "protocol/tdate.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "server/tablereader.h"
+
+namespace zerda {
+
+namespace {
+
+// The orders: the shown columns first, headed by their names, then the hidden ones.
+const QList<KolonTanimi>& orderColumns() {
+    static const QList<KolonTanimi> columns = {
+        {"TARIH", "TARIH", 1, Gorunur},
+        {"VERGI", "VERGI", 1, Gorunur},
+        {"NETTUTAR", "NETTUTAR", 1, Gorunur},
+        {"TUTAR", "TUTAR", 1, Gorunur},
+        {"KARGO", "KARGO", 1, Gorunur},
+        {"TESLIM", "TESLIM", 1, Gorunur},
+        {"VEREN", "VEREN", 1, Gorunur},
+        {"CARIKOD", "CARIKOD", 1, Gorunur},
+        {"CARIADI", "CARIADI", 2, Gorunur},
+        {"DURUM", "DURUM", 1, Gorunur},
+        {"KARGOADI", "KARGOADI", 1, Gorunur},
+        {"SATICIADI", "SATICIADI", 1, 0},
+        {"IDNO", "IDNO", 1, 0},
+        {"CARINO", "CARINO", 1, 0},
+        {"KUR", "KUR", 1, 0},
+        {"KURTL", "KURTL", 1, 0},
+        {"VERENIDNO", "VERENIDNO", 1, 0},
+    };
+    return columns;
+}
+
+const QList<KolonTanimi>& stockColumns() {
+    static const QList<KolonTanimi> columns = {
+        {"BARKOD", "BARKOD", 1, Gorunur},   {"KOD", "KOD", 1, Gorunur},
+        {"ADI", "ADI", 2, Gorunur},         {"DEPARTMAN", "DEPARTMAN", 1, Gorunur},
+        {"MIKTAR", "MIKTAR", 1, Gorunur},   {"NETTUTAR", "NETTUTAR", 1, Gorunur},
+        {"TLVERGI", "TLVERGI", 1, Gorunur}, {"TUTAR", "TUTAR", 1, Gorunur},
+    };
+    return columns;
+}
+
+// The reports' look: a slate header and light rows, apart from the program's lists.
+void raporGorunumu(TcxGridView* view) {
+    view->setStyleSheet(QStringLiteral(
+        "QTableView { background: white; alternate-background-color: #F5F7FA;"
+        " selection-background-color: #CFE3F6; selection-color: black; gridline-color: #E1E6EC; }"
+        "QHeaderView::section:horizontal { background: #3B4F63; color: white; font-weight: bold;"
+        " border: 1px solid #506579; padding: 2px; }"
+        "QHeaderView::section:vertical { background: #E9EEF4; border: 0; border-bottom: 1px solid"
+        " #D5DDE6; }"));
+    view->setRowHeight(24);
+    view->setHeaderHeight(28);
+}
+
+TcxGrid* raporGridi(QWidget* page, const QString& name, const QList<KolonTanimi>& columns) {
+    auto* grid = new TcxGrid(name, name + QStringLiteral("DBTableView1"), page);
+    TcxGridView* view = grid->view();
+    listeyiKur(view, columns, 24);
+    raporGorunumu(view);
+    const QString prefix = view->objectName();
+    for (const KolonTanimi& c : columns)
+        view->column(prefix + QLatin1String(c.field))->userMayShow = false;
+    auto* layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(grid);
+    return grid;
+}
+
+void sagaYasla(TcxGridView* view, std::initializer_list<const char*> fields,
+               GridColumn::Summary summary) {
+    for (const char* field : fields) {
+        GridColumn* c = view->column(view->objectName() + QLatin1String(field));
+        c->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        c->summary = summary;
+    }
+}
+
+}  // namespace
+
+Traporform::Traporform(QWidget* owner)
+    : QDialog(owner),
+      m_tarih1(new QDateEdit(QDate::currentDate(), this)),
+      m_tarih2(new QDateEdit(QDate::currentDate(), this)),
+      m_show(namedButton(this, QStringLiteral("Button1"), QStringLiteral("Göster"))),
+      m_pages(new QTabWidget(this)),
+      m_siparisGrid(nullptr),
+      m_stokGrid(nullptr) {
+    setObjectName(QStringLiteral("raporform"));
+    setWindowTitle(QStringLiteral("Raporlar"));
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto* layout = new QVBoxLayout(this);
+    auto* strip = new QHBoxLayout;
+    strip->addWidget(namedLabel(this, QStringLiteral("Label1"), QStringLiteral("Tarihler")));
+    for (QDateEdit* picker : {m_tarih1, m_tarih2}) {
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        picker->setMinimumWidth(130);
+        strip->addWidget(picker);
+    }
+    m_tarih1->setObjectName(QStringLiteral("tarih1"));
+    m_tarih2->setObjectName(QStringLiteral("tarih2"));
+    strip->addWidget(m_show);
+    strip->addStretch();
+    layout->addLayout(strip);
+    m_pages->setObjectName(QStringLiteral("raporsayfalari"));
+    m_pages->setStyleSheet(
+        QStringLiteral("QTabBar::tab { color: white; font-weight: bold; padding: 6px 18px; }"));
+    layout->addWidget(m_pages);
+    buildGrids();
+    connect(m_show, &QPushButton::clicked, this, &Traporform::Button1Click);
+}
+
+Traporform::~Traporform() = default;
+
+void Traporform::buildGrids() {
+    auto* orders = new QWidget;
+    orders->setObjectName(QStringLiteral("tabsiparis"));
+    m_pages->addTab(orders, QStringLiteral("Alınan Siparişler"));
+    auto* items = new QWidget;
+    items->setObjectName(QStringLiteral("tabstok"));
+    m_pages->addTab(items, QStringLiteral("Satılan Stoklar"));
+
+    m_siparisGrid = raporGridi(orders, QStringLiteral("cxGrid1"), orderColumns());
+    TcxGridView* o = m_siparisGrid->view();
+    sagaYasla(o, {"VERGI", "NETTUTAR"}, GridColumn::Summary::None);
+    sagaYasla(o, {"TUTAR"}, GridColumn::Summary::Sum);
+    const QString prefix = o->objectName();
+    o->column(prefix + QStringLiteral("TUTAR"))->groupSummary = GridColumn::Summary::Sum;
+    GridColumn* date = o->column(prefix + QStringLiteral("TARIH"));
+    date->summary = GridColumn::Summary::Count;
+    date->groupSummary = GridColumn::Summary::Count;
+    o->setDataSet(&siparis);
+    o->groupBy(o->column(prefix + QStringLiteral("SATICIADI")));
+
+    m_stokGrid = raporGridi(items, QStringLiteral("cxGrid2"), stockColumns());
+    TcxGridView* s = m_stokGrid->view();
+    sagaYasla(s, {"MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"}, GridColumn::Summary::Sum);
+    s->setDataSet(&stok);
+    for (TcxGrid* grid : {m_siparisGrid, m_stokGrid})
+        connect(grid, &TcxGrid::columnLayoutDue, grid,
+                [grid] { KolonGenislikAyarla(grid->view(), grid); });
+}
+
+void Traporform::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    fillScreen(this);
+}
+
+bool Traporform::loading() const {
+    return !m_show->isEnabled();
+}
+
+void Traporform::Button1Click() {
+    if (loading() || !bag || !sbilgi)
+        return;
+    const bool orders = m_pages->currentWidget()->objectName() == QLatin1String("tabsiparis");
+    TSonucBilgisi copy;
+    copy.Kopyala(*sbilgi);
+    const double date1 = dayNumberFromDate(m_tarih1->date());
+    const double date2 = dayNumberFromDate(m_tarih2->date());
+    m_show->setEnabled(false);
+    (orders ? m_siparisGrid : m_stokGrid)->beginLoad();
+    bag->Close();
+    tabloYukle(
+        this, *bag,
+        [orders, copy, date1, date2](TServerMethods1Client& p) {
+            return orders ? p.RaporAlinanSiparisler(copy, date1, date2).table()
+                          : p.RaporEnCokSatilanStoklar(copy, date1, date2).table();
+        },
+        [this, orders](bool baglanamadi, const QString& hata, DataTable& rows) {
+            loadDone(orders, baglanamadi, hata, rows);
+        });
+}
+
+void Traporform::loadDone(bool orders, bool baglanamadi, const QString& hata, DataTable& rows) {
+    ClientDataSet& list = orders ? siparis : stok;
+    TcxGrid* grid = orders ? m_siparisGrid : m_stokGrid;
+    const bool loaded = !baglanamadi && hata.isEmpty();
+    // Rows that did not come leave the grid with the ones it had.
+    if (loaded) {
+        list.setData(std::move(rows));
+        FormatAyarla(list);
+    }
+    grid->endLoad(&list);
+    if (loaded && orders)
+        grid->view()->groups()->setAllExpanded(false);
+    if (loaded && !orders && list.RecordCount() > 0)
+        grid->view()->setFocusedRow(0);
+    m_show->setEnabled(true);
+    // Without a connection nothing is said; an error of the server's is.
+    if (!hata.isEmpty())
+        StandartMesaj(QMessageBox::Critical, QStringLiteral("Rapor alınamadı:\r\n") + hata);
+    Q_EMIT loadFinished(loaded);
+}
+
+}  // namespace zerda

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "common/clientdataset.h"
+#include "protocol/records.h"
+#include "server/connection.h"
+
+class QDateEdit;
+class QPushButton;
+class QTabWidget;
+
+namespace zerda {
+
+class TcxGrid;
+
+// "Raporlar": a salesperson's orders received and items sold over two dates, each on a page of
+// its own; "Göster" fills the page that shows. The orders are grouped by salesperson, each group
+// with its total and count, and closed after every load.
+class Traporform : public QDialog {
+    Q_OBJECT
+public:
+    explicit Traporform(QWidget* owner = nullptr);
+    ~Traporform() override;
+
+    std::shared_ptr<Connection> bag;  // the window's own clone of the main connection
+    TSonucBilgisi* sbilgi = nullptr;  // the session record itself
+
+    ClientDataSet siparis;
+    ClientDataSet stok;
+
+    void Button1Click();
+    bool loading() const;
+    TcxGrid* siparisGrid() const { return m_siparisGrid; }
+    TcxGrid* stokGrid() const { return m_stokGrid; }
+
+Q_SIGNALS:
+    // A "Göster" has ended: whether the rows came.
+    void loadFinished(bool loaded);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void buildGrids();
+    void loadDone(bool orders, bool baglanamadi, const QString& hata, DataTable& rows);
+
+    QDateEdit* m_tarih1;
+    QDateEdit* m_tarih2;
+    QPushButton* m_show;
+    QTabWidget* m_pages;
+    TcxGrid* m_siparisGrid;
+    TcxGrid* m_stokGrid;
+};
+
+}  // namespace zerda

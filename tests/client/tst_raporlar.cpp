@@ -1,0 +1,346 @@
+#include <QAction>
+#include <QDateEdit>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QtTest>
+
+#include "app/mainwindow.h"
+#include "common/application.h"
+#include "common/beklesin.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "common/gridgroups.h"
+#include "common/mesajgoster.h"
+#include "sales/raporform.h"
+#include "sales/seccari.h"
+#include "sales/tarihsec.h"
+#include "server/proxim.h"
+#include "support/appserverprocess.h"
+#include "support/connectionmessages.h"
+#include "support/databasecheck.h"
+#include "support/demosession.h"
+
+using namespace zerda;
+
+// The salespeople's reports against the reference server: the PDF reports of the customer
+// selection's menu, the date dialog, and the reports window.
+class TestRaporlar : public QObject {
+    Q_OBJECT
+    std::unique_ptr<AppServerProcess> m_server;
+    std::unique_ptr<DatabaseCheck> m_db;
+    QHash<QString, TSonucBilgisi> m_sessions;
+    QStringList m_errors;
+
+    std::unique_ptr<Connection> connectionOf(const QString& user) {
+        auto c = std::make_unique<Connection>();
+        c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        signIn(*c, m_sessions.value(user));
+        return c;
+    }
+
+    // The customer selection of a salesperson's session, listing its accounts, the account
+    // focused.
+    struct Selection {
+        std::unique_ptr<Connection> connection;
+        TSonucBilgisi session;
+        Tseccari window;
+        bool focus(int carino) {
+            window.CariSepetListele(2);
+            const int field = window.CARILER.FieldIndex(QStringLiteral("CARINO"));
+            for (int row = 0; row < window.CARILER.RecordCount(); ++row)
+                if (window.CARILER.cell(row, field).toInt() == carino) {
+                    window.findChild<TcxGridView*>(QStringLiteral("cxGrid1DBTableView1"))
+                        ->setFocusedRow(row);
+                    return true;
+                }
+            return false;
+        }
+    };
+    std::unique_ptr<Selection> selection(const QString& user, int sessionAccount) {
+        auto s = std::make_unique<Selection>();
+        s->connection = connectionOf(user);
+        s->session.Kopyala(m_sessions.value(user));
+        s->session.setCARINO(sessionAccount);
+        s->window.bag = s->connection.get();
+        s->window.bilgim = &s->session;
+        return s;
+    }
+
+    static QString pdfText(const QString& path) {
+        QProcess reader;
+        reader.start(QStringLiteral("pdftotext"), {path, QStringLiteral("-")});
+        reader.waitForFinished(30000);
+        return QString::fromUtf8(reader.readAllStandardOutput());
+    }
+
+    static void oldFileAt(const QString& path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("eski");
+    }
+
+    // The date dialogs of the menu entry are answered "Seç" after a look at them.
+    struct DialogsSeen {
+        int dialogs = 0;
+        bool secondShown = false;
+        QDate first;
+    };
+    static void chooseDates(DialogsSeen& seen) {
+        setModalHandler([&seen](QDialog* d) {
+            auto* dates = qobject_cast<Ttarihsec*>(d);
+            if (!dates)
+                return 0;
+            ++seen.dialogs;
+            seen.secondShown =
+                dates->findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->isVisibleTo(dates);
+            seen.first = dates->tarih1();
+            dates->Button1Click();
+            return dates->result();
+        });
+    }
+
+private Q_SLOTS:
+    void initTestCase() {
+        QStandardPaths::setTestModeEnabled(true);  // the documents folder is the test's own
+        setErrorReporter([this](const QString& m) { m_errors << m; });
+        m_server = std::make_unique<AppServerProcess>(300);
+        QVERIFY(m_server->ready());
+        for (const char* user : {"TEMSILCI", "SATICI"})
+            QCOMPARE(m_server->command({QStringLiteral("bind-workstation"),
+                                        QStringLiteral("WS-%1").arg(QLatin1String(user)),
+                                        QLatin1String(user)}),
+                     0);
+        QVERIFY(m_server->start());
+        for (const char* user : {"TEMSILCI", "SATICI"}) {
+            Connection c;
+            c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            c.setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+            c.setCredentials(QLatin1String(user), kDemoPassword);
+            c.Open();
+            m_sessions.insert(QLatin1String(user),
+                              *TServerMethods1Client(c).BuyukGetir(
+                                  QStringLiteral("WS-%1").arg(QLatin1String(user))));
+        }
+        m_db = std::make_unique<DatabaseCheck>(m_server->databasePath());
+        QVERIFY(m_db->isOpen());
+    }
+
+    void cleanup() {
+        setModalHandler({});
+        setUrlOpener({});
+        MessageBox::clearNextAnswer();
+    }
+
+    void cleanupTestCase() { m_db.reset(); }
+
+    // "Tarih Seç": both dates today's, "Tarih 1:" beside both, and one date only for the
+    // reports of one date; "Seç" accepts.
+    void dateDialog() {
+        Ttarihsec dates;
+        QCOMPARE(dates.windowTitle(), QStringLiteral("Tarih Seç"));
+        QCOMPARE(dates.tarih1(), QDate::currentDate());
+        QCOMPARE(dates.tarih2(), QDate::currentDate());
+        for (const char* label : {"Label1", "Label2"})
+            QCOMPARE(dates.findChild<QLabel*>(QLatin1String(label))->text(),
+                     QStringLiteral("Tarih 1:"));
+        QCOMPARE(dates.findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
+                 QStringLiteral("Seç"));
+        dates.tekTarih();
+        QVERIFY(
+            !dates.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->isVisibleTo(&dates));
+        QVERIFY(!dates.findChild<QLabel*>(QStringLiteral("Label2"))->isVisibleTo(&dates));
+        dates.Button1Click();
+        QCOMPARE(dates.result(), int(QDialog::Accepted));
+    }
+
+    // The focused account's summary is saved as "rapor<6 + account>.pdf", replacing the earlier
+    // file, and opened; asked again for an account the salesperson may not see, it leaves no
+    // file, opens nothing and says nothing. A closed date dialog asks for nothing.
+    void accountSummaryReplacedOrGone() {
+        auto s = selection(QStringLiteral("TEMSILCI"), 2);
+        QVERIFY(s->focus(2));
+        const QString path = Tseccari::raporYolu(6, 2);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("rapor8.pdf"));
+        oldFileAt(path);
+        DialogsSeen seen;
+        chooseDates(seen);
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        s->window.C1Click();
+        QCOMPARE(seen.dialogs, 1);
+        QVERIFY(!seen.secondShown);
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
+        QVERIFY(pdfText(path).contains(QStringLiteral("CARİ HESAP ÖZETİ")));
+
+        // The same file name, rapor8.pdf, asked for again as report 7 of account 1, which is
+        // another salesperson's: refused, and the earlier file is gone.
+        MessageBox::resetLog();
+        MessageCounter messages;
+        opened.clear();
+        QCOMPARE(Tseccari::raporYolu(7, 1), path);
+        s->window.RaporAl(7, 1, QDate::currentDate(), QDate::currentDate(), QString());
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(opened.isEmpty());
+        QCOMPARE(MessageBox::shownCount() + messages.count, 0);
+
+        setModalHandler([](QDialog*) { return int(QDialog::Rejected); });
+        QFile::remove(path);
+        s->window.C1Click();
+        QVERIFY(!QFile::exists(path));
+    }
+
+    // The purchases and sales table on a row of another account still asks for the session's
+    // account, names the file after it, and carries the row's salesperson.
+    void purchasesAndSalesOfTheSessionsAccount() {
+        auto s = selection(QStringLiteral("SATICI"), 1);
+        QVERIFY(s->focus(3));
+        DialogsSeen seen;
+        chooseDates(seen);
+        setUrlOpener([](const QUrl&) { return true; });
+        const QString path = Tseccari::raporYolu(7, 1);
+        QFile::remove(path);
+        s->window.CariAlSatTablosuSatcl1Click();
+        QVERIFY(seen.secondShown);
+        const QString text = pdfText(path);
+        QVERIFY(text.contains(QStringLiteral("CARİ ALIŞ SATIŞ TABLOSU")));
+        QVERIFY(text.contains(
+            m_db->value(QStringLiteral("SELECT carikod FROM cariler WHERE carino = 1"))
+                .toString()));
+        const QString rowsSalesperson =
+            m_db->value(QStringLiteral("SELECT s.adi FROM cariler c JOIN saticilar s ON "
+                                       "s.saticino = c.saticino WHERE c.carino = 3"))
+                .toString();
+        QVERIFY2(text.contains(QStringLiteral("Satıcı: ") + rowsSalesperson),
+                 qPrintable(text.left(400)));
+        QVERIFY(!QFile::exists(Tseccari::raporYolu(7, 3)));
+    }
+
+    // The receivables of all accounts: "rapor6.pdf" whatever is focused; a type-2 session sends
+    // ".", a type-1 session its user's name (seen here through a type-2 connection, which takes
+    // the name it is sent).
+    void bulkReceivablesSendDotOrTheUsersName_data() {
+        QTest::addColumn<int>("customerType");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("type 2") << 2 << "Satıcı: Tüm satıcılar";
+        QTest::newRow("type 1") << 1 << "Satıcı: TEMSILCI";
+    }
+    void bulkReceivablesSendDotOrTheUsersName() {
+        QFETCH(int, customerType);
+        QFETCH(QString, shown);
+        auto s = selection(QStringLiteral("SATICI"), 1);
+        s->session.setMusteriTipi(customerType);
+        s->session.setADI(QStringLiteral("TEMSILCI"));
+        DialogsSeen seen;
+        chooseDates(seen);
+        setUrlOpener([](const QUrl&) { return true; });
+        const QString path = Tseccari::raporYolu(6, 0);
+        QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("rapor6.pdf"));
+        QFile::remove(path);
+        s->window.CariTopluAlacakVadeleri1Click();
+        QVERIFY(!seen.secondShown);
+        const QString text = pdfText(path);
+        QVERIFY2(text.contains(shown), qPrintable(text.left(300)));
+    }
+
+    // "Göster" on the orders: the salesperson's groups, closed, each with its total and count,
+    // the same totals over all rows, only the type-1 salesperson's own accounts; on the items:
+    // the four sums and the first row focused. Without a connection the rows stay, and nothing
+    // is said.
+    void reportsWindow() {
+        auto connection = connectionOf(QStringLiteral("TEMSILCI"));
+        TSonucBilgisi session;
+        session.Kopyala(m_sessions.value(QStringLiteral("TEMSILCI")));
+        Traporform w;
+        w.bag = connection->CloneConnection();
+        w.sbilgi = &session;
+        auto* pages = w.findChild<QTabWidget*>(QStringLiteral("raporsayfalari"));
+        QCOMPARE(pages->tabText(0), QStringLiteral("Alınan Siparişler"));
+        QCOMPARE(pages->tabText(1), QStringLiteral("Satılan Stoklar"));
+        w.findChild<QDateEdit*>(QStringLiteral("tarih1"))
+            ->setDate(QDate::currentDate().addDays(-400));
+        QSignalSpy done(&w, &Traporform::loadFinished);
+        w.Button1Click();
+        QVERIFY(done.wait(20000));
+        QVERIFY(done.last().at(0).toBool());
+
+        TcxGridView* view = w.siparisGrid()->view();
+        GridGroups* groups = view->groups();
+        const int salespersonField = w.siparis.FieldIndex(QStringLiteral("SATICIADI"));
+        const int accountField = w.siparis.FieldIndex(QStringLiteral("CARINO"));
+        const int own = m_db->value(QStringLiteral("SELECT saticino FROM kullanicilar WHERE adi "
+                                                   "= 'TEMSILCI'"))
+                            .toInt();
+        QVERIFY(w.siparis.RecordCount() > 0);
+        for (int r = 0; r < w.siparis.RecordCount(); ++r)
+            QCOMPARE(m_db->value(QStringLiteral("SELECT saticino FROM cariler WHERE carino = %1")
+                                     .arg(w.siparis.cell(r, accountField).toInt()))
+                         .toInt(),
+                     own);
+        QCOMPARE(groups->groupCount(), 1);
+        QCOMPARE(groups->groupValue(0), w.siparis.cell(0, salespersonField).toString());
+        QVERIFY(!groups->isExpanded(0));
+        QCOMPARE(view->model()->rowCount(), 2);
+        const int amount =
+            view->gridColumns().indexOf(view->column(view->objectName() + QStringLiteral("TUTAR")));
+        const int date =
+            view->gridColumns().indexOf(view->column(view->objectName() + QStringLiteral("TARIH")));
+        QCOMPARE(groups->summaryText(0, date), QString::number(w.siparis.RecordCount()));
+        QCOMPARE(groups->summaryText(0, amount),
+                 w.siparisGrid()->footerText(view->gridColumns().at(amount)));
+        QVERIFY(!view->isColumnHidden(date) &&
+                view->isColumnHidden(view->gridColumns().indexOf(
+                    view->column(view->objectName() + QStringLiteral("SATICIADI")))));
+
+        pages->setCurrentIndex(1);
+        w.Button1Click();
+        QVERIFY(done.wait(20000));
+        QVERIFY(w.stok.RecordCount() > 0);
+        QCOMPARE(w.stokGrid()->view()->focusedRow(), 0);
+        for (const char* field : {"MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"})
+            QVERIFY(!w.stokGrid()
+                         ->footerText(w.stokGrid()->view()->column(
+                             w.stokGrid()->view()->objectName() + QLatin1String(field)))
+                         .isEmpty());
+
+        const int rows = w.stok.RecordCount();
+        w.bag->setParam(QStringLiteral("Port"), QString::number(AppServerProcess::freePort()));
+        MessageBox::resetLog();
+        MessageCounter messages;
+        w.Button1Click();
+        QVERIFY(done.wait(30000));
+        QVERIFY(!done.last().at(0).toBool());
+        QCOMPARE(w.stok.RecordCount(), rows);
+        QCOMPARE(MessageBox::shownCount() + messages.count, 0);
+    }
+
+    // "Raporlar" is offered in salesperson sessions only and opens the reports window.
+    void menuEntryForSalespeople() {
+        TForm1 main;
+        TSonucBilgisi session;
+        session.Kopyala(m_sessions.value(QStringLiteral("SATICI")));
+        main.sbilgi().Kopyala(session);
+        signIn(main.bagc(), session);
+        QAction* entry = main.findChild<QAction*>(QStringLiteral("R1"));
+        QCOMPARE(entry->text(), QStringLiteral("Raporlar"));
+        bool opened = false;
+        setModalHandler([&](QDialog* d) {
+            auto* w = qobject_cast<Traporform*>(d);
+            opened = w && w->bag && w->sbilgi == &main.sbilgi();
+            return 0;
+        });
+        entry->trigger();
+        QVERIFY(opened);
+    }
+};
+
+QTEST_MAIN(TestRaporlar)
+#include "tst_raporlar.moc"
