@@ -667,10 +667,13 @@ DataTable ordersReceived(QSqlDatabase db, const Caller& caller, double date1, do
          {"VERGI", DbxType::Double},
          {"NETTUTAR", DbxType::Double},
          {"TUTAR", DbxType::Double}});
+    // Every account's lines need no look at the accounts.
+    const bool everyAccount = caller.customerType != 1;
     fillOrderSums(db, orders,
-                  QStringLiteral("o.tarih >= ? AND o.tarih < ? AND o.carino IN (SELECT c.carino "
-                                 "FROM cariler c WHERE %1)")
-                      .arg(scope),
+                  everyAccount ? QStringLiteral("o.tarih >= ? AND o.tarih < ?")
+                               : QStringLiteral("o.tarih >= ? AND o.tarih < ? AND o.carino IN "
+                                                "(SELECT c.carino FROM cariler c WHERE %1)")
+                                     .arg(scope),
                   values);
     return orders;
 }
