@@ -481,6 +481,10 @@ void TcxGridView::endUpdate() {
         setUpdatesEnabled(true);
 }
 
+int TcxGridView::sizeHintForColumn(int column) const {
+    return m_groups ? neededWidth(column) : QTableView::sizeHintForColumn(column);
+}
+
 void TcxGridView::ApplyBestFit() {
     beginUpdate();
     for (int i = 0; i < m_columns.size(); ++i)

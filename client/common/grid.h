@@ -195,6 +195,8 @@ Q_SIGNALS:
     void columnsChanged();
 
 protected:
+    // Grouped, a column fits its rows and sums, not the group rows' labels across the grid.
+    int sizeHintForColumn(int column) const override;
     // On a group row: Right or "+" expands, Left or "-" collapses, Enter and Space toggle.
     void keyPressEvent(QKeyEvent* event) override;
     // A click on a group row's sign, or a double click on the row, toggles the group.
