@@ -25,15 +25,6 @@ constexpr double kEnYuksekFiyat = 1e9;
 
 const QString kOpen = QStringLiteral("(l.miktar - l.teslim_edilen - l.kapatilan)");
 
-// Order states as the status counters know them.
-QString stateCase(const QString& column) {
-    return QStringLiteral(
-               "CASE %1 WHEN 0 THEN 'Alındı' WHEN 1 THEN 'Onaylandı' WHEN 2 THEN 'Görüldü' "
-               "WHEN 3 THEN 'Hazırlandı' WHEN 4 THEN 'Parçalı Hazırlandı' "
-               "WHEN 5 THEN 'Sevk Edildi' ELSE '' END")
-        .arg(column);
-}
-
 // The columns of an order line, as the order, movement and balance lists have them.
 const QList<ColumnSpec>& lineColumns() {
     static const QList<ColumnSpec> columns = {{"SIRANO", DbxType::Int32},
@@ -155,13 +146,9 @@ DataTable accountOrders(QSqlDatabase db, int carino) {
             "SELECT o.carino, o.siparisno, o.tarih, 1.0, 1.0, o.verenid, COALESCE(g.adi, ''), "
             "COALESCE(t.adi, ''), COALESCE(k.adi, ''), c.carikod, c.cariadi, 0.0, 0.0, 0.0, %1, "
             "COALESCE(f.adi, ''), o.aciklama, o.bizim_mesaj "
-            "FROM siparisler o JOIN cariler c ON c.carino = o.carino "
-            "LEFT JOIN kullanicilar k ON k.sirano = o.verenid "
-            "LEFT JOIN teslim_sekilleri t ON t.id = o.teslimid "
-            "LEFT JOIN kargo_cinsleri g ON g.id = o.kargoid "
-            "LEFT JOIN kargo_firmalari f ON f.id = o.kargofirmaid "
+            "FROM siparisler o JOIN cariler c ON c.carino = o.carino %2"
             "WHERE o.carino = ? ORDER BY o.tarih DESC, o.siparisno DESC")
-            .arg(stateCase(QStringLiteral("o.durum"))),
+            .arg(orderStateName(QStringLiteral("o.durum")), orderNameJoins()),
         {carino},
         {{"CARINO", DbxType::Int32},
          {"IDNO", DbxType::Int32},
@@ -189,13 +176,9 @@ TSiparisDipAyrinti orderFooter(QSqlDatabase db, int siparisno) {
     TSiparisDipAyrinti footer;
     Query q(db, QStringLiteral("SELECT o.aciklama, %1, COALESCE(k.adi, ''), COALESCE(f.adi, ''), "
                                "o.bizim_mesaj, COALESCE(t.adi, ''), COALESCE(g.adi, ''), "
-                               "o.satici_notu FROM siparisler o "
-                               "LEFT JOIN kullanicilar k ON k.sirano = o.verenid "
-                               "LEFT JOIN teslim_sekilleri t ON t.id = o.teslimid "
-                               "LEFT JOIN kargo_cinsleri g ON g.id = o.kargoid "
-                               "LEFT JOIN kargo_firmalari f ON f.id = o.kargofirmaid "
+                               "o.satici_notu FROM siparisler o %2"
                                "WHERE o.siparisno = ?")
-                    .arg(stateCase(QStringLiteral("o.durum"))));
+                    .arg(orderStateName(QStringLiteral("o.durum")), orderNameJoins()));
     q.bind(siparisno).exec();
     if (q.next()) {
         footer.setSizinMesaj(q.value(0).toString());

@@ -80,6 +80,22 @@ void deliver(QSqlDatabase db, int order, int line, double quantity, const QStrin
         .exec();
 }
 
+QString orderStateName(const QString& column) {
+    return QStringLiteral(
+               "CASE %1 WHEN 0 THEN 'Alındı' WHEN 1 THEN 'Onaylandı' WHEN 2 THEN 'Görüldü' "
+               "WHEN 3 THEN 'Hazırlandı' WHEN 4 THEN 'Parçalı Hazırlandı' "
+               "WHEN 5 THEN 'Sevk Edildi' ELSE '' END")
+        .arg(column);
+}
+
+QString orderNameJoins() {
+    return QStringLiteral(
+        " LEFT JOIN kullanicilar k ON k.sirano = o.verenid "
+        "LEFT JOIN teslim_sekilleri t ON t.id = o.teslimid "
+        "LEFT JOIN kargo_cinsleri g ON g.id = o.kargoid "
+        "LEFT JOIN kargo_firmalari f ON f.id = o.kargofirmaid ");
+}
+
 void fillOrderSums(QSqlDatabase db, DataTable& orders, const QString& condition,
                    const QVariantList& values) {
     const DataTable lines = selectTable(

@@ -39,6 +39,13 @@ void recordBalanceChange(QSqlDatabase db, const QString& user, const BalanceChan
 // Raises Error for an unknown order or line, or a quantity above what is open.
 void deliver(QSqlDatabase db, int order, int line, double quantity, const QString& user);
 
+// An order's state by its name, for the order `column` of a statement: "Alındı" to "Sevk Edildi".
+QString orderStateName(const QString& column);
+
+// The joins that name an order's giver (k), delivery (t), cargo kind (g) and cargo company (f),
+// for a statement over the orders `o`.
+QString orderNameJoins();
+
 // Fills the VERGI, NETTUTAR and TUTAR columns of a list of orders, numbered by its IDNO column,
 // with the sums of their lines' amounts (VAT, net and gross), worked out as for the basket. The
 // lines are those of the orders `o` that meet the condition.

@@ -404,11 +404,10 @@ AccountDetails accountDetails(QSqlDatabase db, int carino) {
 QList<TableLine> lastOrders(QSqlDatabase db, int carino, double day) {
     DataTable orders = selectTable(
         db,
-        QStringLiteral("SELECT o.siparisno, o.tarih, CASE o.durum WHEN 0 THEN 'Alındı' WHEN 1 "
-                       "THEN 'Onaylandı' WHEN 2 THEN 'Görüldü' WHEN 3 THEN 'Hazırlandı' WHEN 4 "
-                       "THEN 'Parçalı Hazırlandı' WHEN 5 THEN 'Sevk Edildi' ELSE '' END, "
-                       "0.0, 0.0, 0.0 FROM siparisler o WHERE o.carino = ? AND o.tarih < ? "
-                       "ORDER BY o.tarih DESC, o.siparisno DESC LIMIT 10"),
+        QStringLiteral("SELECT o.siparisno, o.tarih, %1, 0.0, 0.0, 0.0 FROM siparisler o "
+                       "WHERE o.carino = ? AND o.tarih < ? ORDER BY o.tarih DESC, "
+                       "o.siparisno DESC LIMIT 10")
+            .arg(orderStateName(QStringLiteral("o.durum"))),
         {carino, std::floor(day) + 1},
         {{"IDNO", DbxType::Int32},
          {"TARIH", DbxType::Double},
@@ -638,17 +637,11 @@ DataTable ordersReceived(QSqlDatabase db, const Caller& caller, double date1, do
         QStringLiteral(
             "SELECT COALESCE(st.adi, ''), o.siparisno, o.carino, o.tarih, 'TL', 1.0, o.verenid, "
             "COALESCE(g.adi, ''), COALESCE(t.adi, ''), COALESCE(k.adi, ''), c.carikod, "
-            "c.cariadi, CASE o.durum WHEN 0 THEN 'Alındı' WHEN 1 THEN 'Onaylandı' WHEN 2 THEN "
-            "'Görüldü' WHEN 3 THEN 'Hazırlandı' WHEN 4 THEN 'Parçalı Hazırlandı' WHEN 5 THEN "
-            "'Sevk Edildi' ELSE '' END, COALESCE(f.adi, ''), 0.0, 0.0, 0.0 "
+            "c.cariadi, %1, COALESCE(f.adi, ''), 0.0, 0.0, 0.0 "
             "FROM siparisler o JOIN cariler c ON c.carino = o.carino "
-            "LEFT JOIN saticilar st ON st.saticino = c.saticino "
-            "LEFT JOIN kullanicilar k ON k.sirano = o.verenid "
-            "LEFT JOIN teslim_sekilleri t ON t.id = o.teslimid "
-            "LEFT JOIN kargo_cinsleri g ON g.id = o.kargoid "
-            "LEFT JOIN kargo_firmalari f ON f.id = o.kargofirmaid WHERE %1 "
+            "LEFT JOIN saticilar st ON st.saticino = c.saticino %2 WHERE %3 "
             "ORDER BY o.tarih, o.siparisno")
-            .arg(where),
+            .arg(orderStateName(QStringLiteral("o.durum")), orderNameJoins(), where),
         values,
         {{"SATICIADI", DbxType::WideString},
          {"IDNO", DbxType::Double},

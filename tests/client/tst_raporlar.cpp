@@ -254,7 +254,7 @@ private Q_SLOTS:
     // "Göster" on the orders: the salesperson's groups, closed, each with its total and count,
     // the same totals over all rows, only the type-1 salesperson's own accounts; on the items:
     // the four sums and the first row focused. Without a connection the rows stay, and nothing
-    // is said.
+    // is said; an error of the server's is said.
     void reportsWindow() {
         auto connection = connectionOf(QStringLiteral("TEMSILCI"));
         TSonucBilgisi session;
@@ -320,6 +320,17 @@ private Q_SLOTS:
         QVERIFY(!done.last().at(0).toBool());
         QCOMPARE(w.stok.RecordCount(), rows);
         QCOMPARE(MessageBox::shownCount() + messages.count, 0);
+
+        // An error of the server's is said in Turkish, and the rows stay.
+        w.bag->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        w.bag->setCredentials(QStringLiteral("TEMSILCI"), QStringLiteral("0000"));
+        MessageBox::setNextAnswer(kSonucTamam);
+        w.Button1Click();
+        QVERIFY(done.wait(30000));
+        QVERIFY(!done.last().at(0).toBool());
+        QCOMPARE(w.stok.RecordCount(), rows);
+        QCOMPARE(MessageBox::shownCount(), 1);
+        QVERIFY(MessageBox::lastMessage()->text.startsWith(QStringLiteral("Rapor alınamadı:")));
     }
 
     // "Raporlar" is offered in salesperson sessions only and opens the reports window.
