@@ -10,6 +10,7 @@
 #include "common/clientdataset.h"
 #include "common/guarded.h"
 #include "protocol/decimal.h"
+#include "protocol/errors.h"
 
 namespace zerda {
 
@@ -134,6 +135,30 @@ QString YerelKlasor() {
 QString BelgelerKlasoru() {
     return QDir::toNativeSeparators(
         QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+}
+
+std::unique_ptr<QBuffer> HexToStream(const QString& text) {
+    QByteArray bytes;
+    bytes.reserve((text.size() + 1) / 2);
+    auto digit = [&](QChar c) {
+        const int value = (c >= u'0' && c <= u'9')   ? c.unicode() - '0'
+                          : (c >= u'A' && c <= u'F') ? c.unicode() - 'A' + 10
+                          : (c >= u'a' && c <= u'f') ? c.unicode() - 'a' + 10
+                                                     : -1;
+        if (value < 0)
+            throw Error(QStringLiteral("'%1' geçerli bir onaltılık değer değil").arg(c));
+        return value;
+    };
+    for (qsizetype i = 0; i < text.size(); i += 2) {
+        int value = digit(text[i]);
+        if (i + 1 < text.size())
+            value = value * 16 + digit(text[i + 1]);
+        bytes.append(char(value));
+    }
+    auto stream = std::make_unique<QBuffer>();
+    stream->setData(bytes);
+    stream->open(QIODevice::ReadOnly);
+    return stream;
 }
 
 QList<int> weightedColumnWidths(const QList<int>& weights, int gridWidth) {

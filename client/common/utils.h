@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QBuffer>
 #include <QList>
 #include <QString>
 #include <functional>
+#include <memory>
 
 namespace zerda {
 
@@ -38,6 +40,11 @@ void setFileExistsCheck(std::function<bool(const QString&)> check);
 QString YerelKlasor();
 // The user's Documents folder.
 QString BelgelerKlasoru();
+
+// The bytes of a text of two-digit hexadecimal pairs ("FFD8FF"; a last single digit is a byte of
+// its own: "ABC" is AB 0C), as a stream at its start. An empty text gives an empty stream; a
+// character that is not a hexadecimal digit raises Error.
+std::unique_ptr<QBuffer> HexToStream(const QString& text);
 
 // Column widths by weight: u = trunc((gridWidth - 30) / sum of weights), each column weight * u.
 // Empty when the weights add up to 0 (the columns keep their widths).
