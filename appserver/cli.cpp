@@ -8,6 +8,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QSaveFile>
 #include <QTextStream>
 #include <atomic>
 #include <chrono>
@@ -18,8 +19,10 @@
 #include "appserver/httpserver.h"
 #include "appserver/methods.h"
 #include "appserver/orders.h"
+#include "appserver/outbox.h"
 #include "appserver/passwords.h"
 #include "appserver/pricing.h"
+#include "appserver/promotions.h"
 #include "appserver/signing.h"
 #include "protocol/errors.h"
 
@@ -43,6 +46,17 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA bind-workstation KIMLIK KULLANICI\n"
     "  zerda-appserver --db DOSYA users\n"
     "  zerda-appserver --db DOSYA outbox\n"
+    "  zerda-appserver --db DOSYA export-mail NUMARA DOSYA.eml\n"
+    "  zerda-appserver --db DOSYA promotions\n"
+    "  zerda-appserver --db DOSYA set-scrolling-text METIN\n"
+    "  zerda-appserver --db DOSYA add-announcement --title BASLIK [--action EYLEM] --picture "
+    "JPEG\n"
+    "  zerda-appserver --db DOSYA add-advert --title BASLIK [--action EYLEM] --picture JPEG\n"
+    "  zerda-appserver --db DOSYA remove-announcement NUMARA\n"
+    "  zerda-appserver --db DOSYA remove-advert NUMARA\n"
+    "  zerda-appserver --db DOSYA set-banner header|top|bottom DOSYA   (header, top: GIF; "
+    "bottom: BMP)\n"
+    "  zerda-appserver --db DOSYA clear-banner header|top|bottom\n"
     "  zerda-appserver --db DOSYA orders [--last N]\n"
     "  zerda-appserver --db DOSYA deliver SIPARIS [SATIR MIKTAR]\n"
     "  zerda-appserver --db DOSYA balance-changes [--last N]\n"
@@ -83,15 +97,13 @@ struct CommandLine {
 
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
-    static const QStringList valued = {QStringLiteral("--db"),
-                                       QStringLiteral("--items"),
-                                       QStringLiteral("--listen"),
-                                       QStringLiteral("--port"),
-                                       QStringLiteral("--last"),
-                                       QStringLiteral("--sign"),
-                                       QStringLiteral("--tls-cert"),
-                                       QStringLiteral("--tls-key"),
-                                       QStringLiteral("--connections-per-address")};
+    static const QStringList valued = {
+        QStringLiteral("--db"),       QStringLiteral("--items"),
+        QStringLiteral("--listen"),   QStringLiteral("--port"),
+        QStringLiteral("--last"),     QStringLiteral("--sign"),
+        QStringLiteral("--tls-cert"), QStringLiteral("--tls-key"),
+        QStringLiteral("--title"),    QStringLiteral("--action"),
+        QStringLiteral("--picture"),  QStringLiteral("--connections-per-address")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -495,6 +507,111 @@ int setPassword(const CommandLine& line) {
     return 0;
 }
 
+// One outbox entry saved as an e-mail file the administrator can open or pass on.
+int exportMail(const CommandLine& line) {
+    expectPositional(line, 2);
+    bool ok = false;
+    const int id = line.positional.at(0).toInt(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("Kayıt numarası bir sayı olmalı"));
+    Database database(line.database);
+    const QByteArray message = mailMessage(database.connection(), id);
+    QSaveFile file(line.positional.at(1));
+    if (!file.open(QIODevice::WriteOnly) || file.write(message) != message.size() || !file.commit())
+        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(file.fileName(), file.errorString()));
+    out()
+        << QStringLiteral("%1 numaralı kayıt %2 dosyasına yazıldı\n").arg(id).arg(file.fileName());
+    return 0;
+}
+
+QByteArray readPicture(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw Error(QStringLiteral("%1 okunamadı: %2").arg(path, file.errorString()));
+    // Larger than any picture taken; the check that follows names the limit.
+    return file.read(16 << 20);
+}
+
+int setScrollingTextCommand(const CommandLine& line) {
+    expectPositional(line, 1);
+    Database database(line.database);
+    setScrollingText(database, line.positional.at(0));
+    out() << QStringLiteral("Kayan yazı kaydedildi\n");
+    return 0;
+}
+
+int addScreenCommand(const CommandLine& line, ScreenKind kind) {
+    expectPositional(line, 0);
+    if (!line.options.contains(QStringLiteral("--title")) ||
+        !line.options.contains(QStringLiteral("--picture")))
+        throw UsageError(QStringLiteral("--title ve --picture gerekli"));
+    const QByteArray picture = readPicture(line.options.value(QStringLiteral("--picture")));
+    Database database(line.database);
+    const int id = addScreen(database, kind, line.options.value(QStringLiteral("--title")),
+                             line.options.value(QStringLiteral("--action")), picture);
+    out() << QStringLiteral("%1 %2 numarasıyla eklendi\n")
+                 .arg(kind == ScreenKind::Announcement ? QStringLiteral("Duyuru")
+                                                       : QStringLiteral("Reklam"))
+                 .arg(id);
+    return 0;
+}
+
+int removeScreenCommand(const CommandLine& line, ScreenKind kind) {
+    expectPositional(line, 1);
+    bool ok = false;
+    const int id = line.positional.at(0).toInt(&ok);
+    if (!ok)
+        throw UsageError(QStringLiteral("Numara bir sayı olmalı"));
+    Database database(line.database);
+    removeScreen(database, kind, id);
+    out() << QStringLiteral("%1 silindi\n").arg(id);
+    return 0;
+}
+
+int setBannerCommand(const CommandLine& line, bool clear) {
+    expectPositional(line, clear ? 1 : 2);
+    const Banner banner = bannerNamed(line.positional.at(0));
+    const QByteArray picture = clear ? QByteArray() : readPicture(line.positional.at(1));
+    if (!clear && picture.isEmpty())
+        throw Error(QStringLiteral("%1 boş; bannerı kaldırmak için clear-banner kullanın")
+                        .arg(line.positional.at(1)));
+    Database database(line.database);
+    setBanner(database, banner, picture);
+    out() << (clear ? QStringLiteral("Banner kaldırıldı\n")
+                    : QStringLiteral("Banner kaydedildi: %1 bayt\n").arg(picture.size()));
+    return 0;
+}
+
+// What the programs show: the scrolling text, the screens in order and the banners' sizes.
+int listPromotions(const CommandLine& line) {
+    expectPositional(line, 0);
+    Database database(line.database);
+    QSqlDatabase db = database.connection();
+    out() << QStringLiteral("Kayan yazı: %1\n").arg(printable(scrollingText(db)));
+    for (const auto& [kind, name] : {std::pair{ScreenKind::Announcement, "Duyurular"},
+                                     std::pair{ScreenKind::Advert, "Açılış reklamları"}}) {
+        out() << QString::fromUtf8(name) << QStringLiteral(":\n");
+        const QList<Screen> list = screens(db, kind, true);
+        if (list.isEmpty())
+            out() << QStringLiteral("  (yok)\n");
+        for (const Screen& s : list)
+            out() << QStringLiteral("  #%1 sıra %2  %3  eylem \"%4\"  %5 bayt\n")
+                         .arg(s.id)
+                         .arg(s.order)
+                         .arg(printable(s.title), printable(s.action))
+                         .arg(s.picture.size());
+    }
+    for (const auto& [banner, name] :
+         {std::pair{Banner::Header, "header"}, std::pair{Banner::Top, "top"},
+          std::pair{Banner::Bottom, "bottom"}}) {
+        const qsizetype size = bannerPicture(db, banner).size();
+        out() << QStringLiteral("Banner %1: %2\n")
+                     .arg(QLatin1String(name),
+                          size ? QStringLiteral("%1 bayt").arg(size) : QStringLiteral("yok"));
+    }
+    return 0;
+}
+
 // Gives a user the password wanted in a request of the outbox: the user who sent the request, or
 // for a request from the web form the user it names.
 int approveRequest(const CommandLine& line) {
@@ -597,6 +714,24 @@ int runCommandLine(const QStringList& arguments) {
             return listUsers(line);
         if (line.command == QLatin1String("outbox"))
             return listOutbox(line);
+        if (line.command == QLatin1String("export-mail"))
+            return exportMail(line);
+        if (line.command == QLatin1String("promotions"))
+            return listPromotions(line);
+        if (line.command == QLatin1String("set-scrolling-text"))
+            return setScrollingTextCommand(line);
+        if (line.command == QLatin1String("add-announcement"))
+            return addScreenCommand(line, ScreenKind::Announcement);
+        if (line.command == QLatin1String("add-advert"))
+            return addScreenCommand(line, ScreenKind::Advert);
+        if (line.command == QLatin1String("remove-announcement"))
+            return removeScreenCommand(line, ScreenKind::Announcement);
+        if (line.command == QLatin1String("remove-advert"))
+            return removeScreenCommand(line, ScreenKind::Advert);
+        if (line.command == QLatin1String("set-banner"))
+            return setBannerCommand(line, false);
+        if (line.command == QLatin1String("clear-banner"))
+            return setBannerCommand(line, true);
         if (line.command == QLatin1String("orders"))
             return listOrders(line);
         if (line.command == QLatin1String("deliver"))

@@ -9,6 +9,7 @@
 
 #include "appserver/database.h"
 #include "appserver/pictures.h"
+#include "appserver/promotionpictures.h"
 #include "protocol/tdate.h"
 
 namespace zerda::appserver {
@@ -889,69 +890,63 @@ OrdersResult insertOrdersAndMovements(QSqlDatabase& db, Random& r, int accounts,
     return result;
 }
 
-Raster bannerFrame(int width, int height, Rgb from, Rgb to, double phase) {
-    Raster frame(width, height);
-    frame.verticalGradient(from, to);
-    for (int i = 0; i < 6; ++i)
-        frame.fillDisc(width * (0.08 + 0.17 * i) + phase * width * 0.05, height / 2.0,
-                       height * 0.28, {255, uint8_t(180 - i * 15), 0});
-    return frame;
-}
-
-void insertPromotions(QSqlDatabase& db, Random& r) {
+void insertPromotions(QSqlDatabase& db) {
     struct Screen {
         QString title;
+        QString line;
         QString action;
     };
     const QList<Screen> announcements = {
-        {QStringLiteral("Kış Kampanyası Başladı"), QStringLiteral("#KAMPANYA#")},
-        {QStringLiteral("Yeni Gelen Ürünler"), QStringLiteral("#YENİ#")},
-        {QStringLiteral("Fren Balatalarında Stok Yenilendi"), QStringLiteral("FREN BALATASI")},
-        {QStringLiteral("Filtre Gruplarında Fiyat Güncellemesi"), QStringLiteral("FİLTRE")},
-        {QStringLiteral("Yılbaşı Tatilinde Sevkiyat Takvimi"), QStringLiteral("")},
+        {QStringLiteral("Kış Kampanyası Başladı"),
+         QStringLiteral("Kampanyalı ürünleri görmek için çift tıklayın"),
+         QStringLiteral("#KAMPANYA#")},
+        {QStringLiteral("Yeni Gelen Ürünler"), QStringLiteral("Bu ay kataloğa eklenen parçalar"),
+         QStringLiteral("#YENİ#")},
+        {QStringLiteral("Fren Balatalarında Stok Yenilendi"),
+         QStringLiteral("Tüm binek araç balataları stokta"), QStringLiteral("FREN BALATASI")},
+        {QStringLiteral("Filtre Gruplarında Fiyat Güncellemesi"),
+         QStringLiteral("Yağ, hava ve polen filtrelerinde yeni fiyatlar"),
+         QStringLiteral("FİLTRE")},
+        {QStringLiteral("Yılbaşı Tatilinde Sevkiyat Takvimi"),
+         QStringLiteral("1 Ocak'ta sevkiyat yapılmayacaktır"), QString()},
     };
     Query a(db,
             QStringLiteral("INSERT INTO duyurular (sira, baslik, resim, arama) VALUES (?,?,?,?)"));
     for (int i = 0; i < announcements.size(); ++i)
         a.bind(i + 1)
             .bind(announcements[i].title)
-            .bind(encodeJpeg(partPicture(r, 480, 240), 80))
+            .bind(promotionCard(announcements[i].title, announcements[i].line, 200 + i * 37 % 160,
+                                600, 400))
             .bind(announcements[i].action)
             .exec();
     const QList<Screen> adverts = {
-        {QStringLiteral("Kampanyalı Ürünlerde %20'ye Varan İndirim"), QStringLiteral("#KAMPANYA#")},
-        {QStringLiteral("Triger Setlerinde Yeni Modeller"), QStringLiteral("TRİGER SETİ")},
-        {QStringLiteral("Yeni Ürünlerimizi İnceleyin"), QStringLiteral("#YENİ#")},
+        {QStringLiteral("Kampanyalı Ürünlerde %20'ye Varan İndirim"),
+         QStringLiteral("Akü, silecek ve antifrizde kış fiyatları"), QStringLiteral("#KAMPANYA#")},
+        {QStringLiteral("Triger Setlerinde Yeni Modeller"),
+         QStringLiteral("Devirdaim pompalı setler stokta"), QStringLiteral("TRİGER SETİ")},
+        {QStringLiteral("Yeni Ürünlerimizi İnceleyin"),
+         QStringLiteral("Her hafta yeni parçalar kataloğumuzda"), QStringLiteral("#YENİ#")},
     };
     Query ad(db,
              QStringLiteral("INSERT INTO reklamlar (sira, baslik, resim, arama) VALUES (?,?,?,?)"));
     for (int i = 0; i < adverts.size(); ++i)
         ad.bind(i)
             .bind(adverts[i].title)
-            .bind(encodeJpeg(partPicture(r, 640, 400), 80))
+            .bind(promotionCard(adverts[i].title, adverts[i].line, 10 + i * 100, 600, 400))
             .bind(adverts[i].action)
             .exec();
 
-    std::vector<Raster> header, top;
-    for (int f = 0; f < 4; ++f) {
-        header.push_back(bannerFrame(468, 60, {0, 64, 128}, {0, 32, 80}, f));
-        top.push_back(bannerFrame(728, 90, {30, 180, 223}, {0, 64, 128}, f));
-    }
-    Raster strip(1000, 80);
-    strip.verticalGradient({240, 240, 240}, {200, 210, 225});
-    for (int i = 0; i < 8; ++i)
-        strip.fillRect(20 + i * 122, 10, 100, 60, {uint8_t(40 + i * 20), 64, 128});
     Query b(db, QStringLiteral("INSERT INTO bannerlar (no, resim) VALUES (?, ?)"));
-    b.bind(1).bind(encodeGif(header, 40)).exec();
-    b.bind(2).bind(encodeGif(top, 50)).exec();
-    b.bind(3).bind(encodeBmp(strip)).exec();
+    b.bind(1).bind(headerBanner()).exec();
+    b.bind(2).bind(topBanner()).exec();
+    b.bind(3).bind(bottomStrip()).exec();
 
     Query s(db, QStringLiteral("INSERT INTO ayarlar (anahtar, deger) VALUES (?, ?)"));
     s.bind(QStringLiteral("kayan_yazi"))
         .bind(QStringLiteral(
             "<b>Zerda Otomotiv</b> B2B sistemine hoş geldiniz. "
-            "<font color=\"#1EB4DF\">Kış kampanyası</font> 31 Aralık'a kadar sürüyor. "
-            "Saat 16:00'ya kadar verilen siparişler aynı gün kargoda."))
+            "<font color=\"#1E6FDF\">Kış kampanyası</font> 31 Aralık'a kadar sürüyor. "
+            "Saat <b>16:00</b>'ya kadar verilen siparişler aynı gün kargoda."))
         .exec();
 }
 
@@ -1015,7 +1010,7 @@ DemoSummary createDemoData(Database& database, const DemoOptions& options) {
         summary.orders = orders.orders;
         summary.movements = orders.movements;
         insertStatementVariety(db, accounts);
-        insertPromotions(db, r);
+        insertPromotions(db);
     });
     storeInstaller(database, demoInstaller());
     return summary;

@@ -86,7 +86,7 @@ MethodTable::MethodTable() {
     addOrderMethods(*this);
     addAccountMethods(*this);
     addReportMethods(*this);
-    addMethodsNotOfferedYet(*this);
+    addPromotionMethods(*this);
     for (const MethodInfo& m : serverMethods())
         if (!m_entries.contains(QLatin1String(m.name)))
             throw Error(QStringLiteral("%1 yöntemi için bir erişim kuralı tanımlanmamış")

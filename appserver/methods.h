@@ -101,7 +101,7 @@ void addBasketMethods(MethodTable& table);
 void addOrderMethods(MethodTable& table);
 void addAccountMethods(MethodTable& table);
 void addReportMethods(MethodTable& table);
-void addMethodsNotOfferedYet(MethodTable& table);
+void addPromotionMethods(MethodTable& table);
 
 // An account's four discount rates (0 for an unknown account).
 DiscountRates accountRates(QSqlDatabase db, int carino);

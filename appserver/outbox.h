@@ -2,6 +2,7 @@
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include "appserver/database.h"
 
@@ -21,5 +22,14 @@ struct OutboxEntry {
 // its limit (the title 200 characters, a subject or message 4,000, any other field 500) with 400,
 // and with 429 the 21st entry of a workstation or the 51st of an address on one day.
 void addToOutbox(Database& database, const OutboxEntry& entry);
+
+// The outbox entry as an e-mail to the distributor (RFC 5322 with a UTF-8 subject and a UTF-8
+// text body holding the message and the sender's account), ready to be saved as an .eml file.
+// Raises Error when there is no such entry.
+QByteArray mailMessage(QSqlDatabase db, int id);
+
+// The lines of a text in comma form: fields split at commas, a field in double quotes taken
+// with its doubled quotes made single.
+QStringList fromCommaText(const QString& text);
 
 }  // namespace zerda::appserver

@@ -135,6 +135,21 @@ void toOutbox(Database& database, const MethodInfo& method, const Arguments& arg
     }
     content.insert(QStringLiteral("idsi"), caller.workstation);
     content.insert(QStringLiteral("_kullanici"), caller.name);
+    // The mail says who wrote it from the account's own records, whatever the form carried.
+    const TMobilCariBilgisi a = accountDetails(database.connection(), caller.sirano);
+    content.insert(
+        QStringLiteral("_hesap"),
+        QJsonObject{{QStringLiteral("carikod"), a.CARIKOD()},
+                    {QStringLiteral("cariadi"), a.CARIADI()},
+                    {QStringLiteral("adres"),
+                     QStringList{a.ADRES1(), a.ADRES2()}.join(QLatin1Char(' ')).trimmed()},
+                    {QStringLiteral("ilce"), a.ILCE()},
+                    {QStringLiteral("sehir"), a.SEHIR()},
+                    {QStringLiteral("telefon"), a.TEL1()},
+                    {QStringLiteral("eposta"), a.EMAIL()},
+                    {QStringLiteral("vergidairesi"), a.VERGIDAIRESI()},
+                    {QStringLiteral("vergino"), a.VERGINO()},
+                    {QStringLiteral("yetkili"), a.YETKILI()}});
     content.insert(QStringLiteral("_istemci"), context.clientAddress);
     addToOutbox(database,
                 {QLatin1String(method.name), caller.workstation, args.text(1),
