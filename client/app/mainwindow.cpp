@@ -35,6 +35,10 @@
 #include "common/settings.h"
 #include "common/utils.h"
 #include "common/webview.h"
+#include "messages/mailform.h"
+#include "news/acilisreklam.h"
+#include "news/bantlar.h"
+#include "news/duyurular.h"
 #include "sales/raporform.h"
 #include "sales/seccari.h"
 #include "server/calls.h"
@@ -76,9 +80,12 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_bagc(std::make_unique<C
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
     layout->addWidget(buildSearchBar());
+    // The top banner takes its picture's height and stands centred; it never makes the window
+    // wider than the screen.
     auto* topBanner = namedLabel(central, QStringLiteral("RxGIFAnimator2"), QString());
     topBanner->setFixedHeight(0);
-    topBanner->setScaledContents(true);
+    topBanner->setAlignment(Qt::AlignCenter);
+    topBanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     layout->addWidget(topBanner);
     layout->addWidget(buildPages(), 1);
     layout->addWidget(buildLegend());
@@ -417,8 +424,8 @@ QWidget* TForm1::buildPages() {
     newsGrid->setObjectName(QStringLiteral("cxGridduyuru"));
     auto* newsLayout = new QVBoxLayout(newsGrid);
     newsLayout->setContentsMargins(0, 0, 0, 0);
-    newsLayout->addWidget(
-        new TcxGridBandedView(QStringLiteral("cxGridduyuruBandedDuyuru"), newsGrid));
+    auto* newsView = new TcxGridBandedView(QStringLiteral("cxGridduyuruBandedDuyuru"), newsGrid);
+    newsLayout->addWidget(newsView);
     news->layout()->addWidget(newsGrid);
     addPage(QStringLiteral("sTabbakiyeler"), QStringLiteral("Bakiyeler"), 7);
     QWidget* payment = addPage(QStringLiteral("ss"), QStringLiteral("Sanal Pos"), 12);
@@ -437,6 +444,15 @@ QWidget* TForm1::buildPages() {
         if (campaign->isEnabled())
             KolonGenislikAyarla(campaign->view(), campaign);
     });
+    Duyurular::Parts d;
+    d.pages = m_pages;
+    d.tab = news;
+    d.grid = newsGrid;
+    d.view = newsView;
+    d.gif = findChild<QWidget*>(QStringLiteral("gifduyuru"));
+    d.bagc = m_bagc.get();
+    m_duyurular = new Duyurular(d, this);
+    connect(m_duyurular, &Duyurular::eylemIstendi, this, &TForm1::EylemUygula);
     m_pages->setCurrentIndex(0);
     return m_pages;
 }
@@ -446,32 +462,20 @@ QWidget* TForm1::buildLegend() {
 }
 
 QWidget* TForm1::buildBottom() {
-    QWidget* bottom = panel(this, QStringLiteral("Panel5"), 40);
-    auto* row = new QHBoxLayout(bottom);
-    row->setContentsMargins(0, 0, 0, 0);
-    auto* strip = namedLabel(bottom, QStringLiteral("kayanyazi"), QString());
-    QFont big = font();
-    big.setPixelSize(24);
-    strip->setFont(big);
-    strip->setAutoFillBackground(true);
-    strip->setStyleSheet(QStringLiteral("background: #E2EAF1;"));  // colour value 15854306
-    row->addWidget(strip, 1);
-    auto* pictures = new QWidget(bottom);
-    pictures->setObjectName(QStringLiteral("RealTimeMarquee1"));
-    pictures->hide();
-    auto* picture = namedLabel(pictures, QStringLiteral("Image3"), QString());
-    picture->hide();
-    row->addWidget(pictures);
-    return bottom;
+    m_bantlar = new Bantlar(this, findChild<QLabel*>(QStringLiteral("RxGIFAnimator1")),
+                            findChild<QLabel*>(QStringLiteral("RxGIFAnimator2")));
+    return m_bantlar->Panel5();
 }
 
 void TForm1::buildMenus() {
     m_genelmenu = new QMenu(this);
     m_genelmenu->setObjectName(QStringLiteral("Genelmenu"));
-    menuItem(m_genelmenu, QStringLiteral("M1"), QStringLiteral("Mail Gönder"));
+    connect(menuItem(m_genelmenu, QStringLiteral("M1"), QStringLiteral("Mail Gönder")),
+            &QAction::triggered, this, &TForm1::M1Click);
     connect(menuItem(m_genelmenu, QStringLiteral("N4"), QStringLiteral("Şifre Değiştirme İsteği")),
             &QAction::triggered, this, &TForm1::N4Click);
-    menuItem(m_genelmenu, QStringLiteral("WebSitesi1"), QString());
+    connect(menuItem(m_genelmenu, QStringLiteral("WebSitesi1"), QString()), &QAction::triggered,
+            this, &TForm1::WebSitesi1Click);
     connect(menuItem(m_genelmenu, QStringLiteral("G1"), QStringLiteral("Çıkış")),
             &QAction::triggered, this, &TForm1::G1Click);
     QAction* reports = menuItem(m_genelmenu, QStringLiteral("R1"), QStringLiteral("Raporlar"));
@@ -551,16 +555,90 @@ void TForm1::Baslat() {
 
 void TForm1::BaslangicGorevi() {
     // The worker gets copies: the session record and the main connection stay with this thread.
+    // Every load has a connection clone of its own.
     const TSonucBilgisi session = m_sbilgi;
-    std::shared_ptr<Connection> clone = m_bagc->CloneConnection();
+    std::vector<std::shared_ptr<Connection>> clones;
+    for (int i = 0; i < 6; ++i)
+        clones.push_back(m_bagc->CloneConnection());
     QPointer<TForm1> self(this);
-    Async([self, session, clone] {
+    QPointer<Bantlar> bantlar(m_bantlar);
+    Async([self, bantlar, session, clones] {
         AnaBilgiAl(self, session);
-        BalonYaz(self, *clone, session);
+        Bantlar::KayanYaziAl(bantlar, *clones[0]);
+        Bantlar::BannerREsimAl(bantlar, *clones[1]);
+        Bantlar::BannerREsimAlUst(bantlar, *clones[2]);
+        Bantlar::BannerREsimAlAlt(bantlar, *clones[3]);
+        AcilisReklamAdetAl(self, *clones[4]);
+        BalonYaz(self, *clones[5], session);
     })->Await([self] {
-        if (self)
-            Q_EMIT self->startupFinished();
+        if (!self)
+            return;
+        Q_EMIT self->startupFinished();
+        self->AcilisReklamGoster();
     });
+}
+
+void TForm1::AcilisReklamAdetAl(QPointer<TForm1> window, Connection& clone) {
+    RunOnUiThread([&] {
+        if (window)
+            window->_acilisadet = 0;
+    });
+    if (!BaglantiKur(clone, 1))
+        return;
+    try {
+        TServerMethods1Client proxy(clone);
+        const int count = proxy.AcilisReklamAdet();
+        RunOnUiThread([&] {
+            if (!window)
+                return;
+            window->_acilisadet = count;
+            window->sayacYaz(QStringLiteral("sTabSheetduyuru"),
+                             QString::number(count) + QStringLiteral("=Duyurular"));
+        });
+    } catch (const Error&) {
+        // No adverts are offered.
+    }
+    clone.Close();
+}
+
+void TForm1::AcilisReklamGoster() {
+    if (_acilisgoruldu || _acilisadet == 0)
+        return;
+    _acilisgoruldu = true;
+    QString arama;
+    int result = QDialog::Rejected;
+    {
+        Tacilisreklam window(this);
+        window.Ac(this, *m_bagc, m_sbilgi);
+        result = modalGoster(&window);
+        arama = window.arama();
+    }
+    if (result == QDialog::Accepted)
+        EylemUygula(arama);
+}
+
+void TForm1::EylemUygula(const QString& arama) {
+    if (arama == QLatin1String("#KAMPANYA#")) {
+        m_pages->setCurrentWidget(m_pages->findChild<QWidget*>(QStringLiteral("skampanyali")));
+    } else if (arama == QStringLiteral("#YENİ#")) {
+        m_pages->setCurrentWidget(m_pages->findChild<QWidget*>(QStringLiteral("syeniler")));
+    } else {
+        findChild<QLineEdit*>(QStringLiteral("araedit"))->setText(arama);
+        m_stokListesi->SpeedButton2Click();
+    }
+}
+
+void TForm1::M1Click() {
+    Tmailform form(this, *m_bagc, m_sbilgi);
+    placeCentred(&form, this);
+    modalGoster(&form);
+}
+
+void TForm1::WebSitesi1Click() {
+    openWithDesktop(QUrl(Settings::text(Setting::SiteUrl)));
+    auto* search = findChild<QLineEdit*>(QStringLiteral("araedit"));
+    search->selectAll();
+    search->setFocus();
 }
 
 void TForm1::AnaBilgiAl(QPointer<TForm1> window, const TSonucBilgisi& s) {

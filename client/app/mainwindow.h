@@ -16,7 +16,9 @@ class QToolButton;
 
 namespace zerda {
 
+class Bantlar;
 class CariEkstre;
+class Duyurular;
 class OncekiSiparisler;
 class SanalPos;
 class Sepet;
@@ -51,6 +53,9 @@ public:
     OncekiSiparisler* oncekiler() const { return m_oncekiler; }
     CariEkstre* ekstre() const { return m_ekstre; }
     SanalPos* sanalPos() const { return m_sanalPos; }
+    Bantlar* bantlar() const { return m_bantlar; }
+    Duyurular* duyuruSekmesi() const { return m_duyurular; }
+    bool acilisGoruldu() const { return _acilisgoruldu; }
     // The balances window of the "Bakiyeler" tab while the tab is shown.
     Tbakiyesiparisler* bakiyeler() const;
 
@@ -58,13 +63,24 @@ public:
     bool GirisYap();
     // The login, then the window is shown and the start-up task runs.
     void Baslat();
-    // The start-up task on a worker thread: header labels, then the tab counters.
+    // The start-up task on a worker thread: header labels, the scrolling text, the banners, the
+    // advert count and the tab counters; then the opening adverts are offered.
     void BaslangicGorevi();
 
     // Start-up steps, run on the start-up task's worker; controls change on the UI thread, and
     // not at all once the window is gone.
     static void AnaBilgiAl(QPointer<TForm1> window, const TSonucBilgisi& session);
     static void BalonYaz(QPointer<TForm1> window, Connection& clone, const TSonucBilgisi& session);
+    static void AcilisReklamAdetAl(QPointer<TForm1> window, Connection& clone);
+    // Offers the opening adverts once, when the server has any; an advert clicked leads where its
+    // action says.
+    void AcilisReklamGoster();
+    // An announcement's or advert's action: "#KAMPANYA#" the campaign tab, "#YENİ#" the new
+    // products, any other text a stock search for it.
+    void EylemUygula(const QString& arama);
+    // "Mail Gönder" and the web-site entry.
+    void M1Click();
+    void WebSitesi1Click();
 
     // Adapts tabs, columns and menu to the session's customer type (1, 2 salespeople; 3 sees no
     // basket state; 4 sees no campaign). Columns a grid doesn't have yet are passed over.
@@ -111,6 +127,9 @@ private:
     std::unique_ptr<Connection> m_bagc;
     TSonucBilgisi m_sbilgi;
     int _acilisadet = 0;
+    bool _acilisgoruldu = false;
+    Bantlar* m_bantlar = nullptr;
+    Duyurular* m_duyurular = nullptr;
     TsPageControl* m_pages = nullptr;
     std::unique_ptr<Sepet> m_sepet;
     SiparisPaneli* m_siparisPaneli = nullptr;

@@ -5,6 +5,7 @@
 #include <QMutex>
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
 #include <cmath>
 
 #include "common/clientdataset.h"
@@ -172,6 +173,45 @@ QList<int> weightedColumnWidths(const QList<int>& weights, int gridWidth) {
     for (int w : weights)
         widths << w * unit;
     return widths;
+}
+
+QString Trim(const QString& text) {
+    qsizetype first = 0, last = text.size();
+    while (first < last && text[first].unicode() <= u' ')
+        ++first;
+    while (last > first && text[last - 1].unicode() <= u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+QString CommaText(const QStringList& lines) {
+    // A lone empty line is told from no line at all.
+    if (lines.size() == 1 && lines.first().isEmpty())
+        return QStringLiteral("\"\"");
+    QStringList fields;
+    fields.reserve(lines.size());
+    for (const QString& line : lines) {
+        const bool quoted = std::any_of(line.begin(), line.end(), [](QChar c) {
+            return c.unicode() <= u' ' || c == QLatin1Char('"') || c == QLatin1Char(',');
+        });
+        fields << (quoted ? QLatin1Char('"') +
+                                QString(line).replace(QLatin1Char('"'), QLatin1String("\"\"")) +
+                                QLatin1Char('"')
+                          : line);
+    }
+    return fields.join(QLatin1Char(','));
+}
+
+QStringList SatirlarOf(const QString& text) {
+    if (text.isEmpty())
+        return {};
+    QString plain = text;
+    plain.replace(QLatin1String("\r\n"), QLatin1String("\n"))
+        .replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = plain.split(QLatin1Char('\n'));
+    if (plain.endsWith(QLatin1Char('\n')))
+        lines.removeLast();
+    return lines;
 }
 
 }  // namespace zerda

@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
 
@@ -45,6 +46,17 @@ QString BelgelerKlasoru();
 // its own: "ABC" is AB 0C), as a stream at its start. An empty text gives an empty stream; a
 // character that is not a hexadecimal digit raises Error.
 std::unique_ptr<QBuffer> HexToStream(const QString& text);
+
+// The text without the characters up to and including the blank (controls too) at both ends.
+QString Trim(const QString& text);
+
+// Lines joined in comma form: a line holding a blank, a control character, a double quote or a
+// comma is put in double quotes with its quotes doubled; the lines are joined by commas alone.
+// A single empty line is two double quotes.
+QString CommaText(const QStringList& lines);
+// The lines of a multi-line text as an editor holds them: split at line breaks, a last line
+// break closing the last line rather than starting an empty one.
+QStringList SatirlarOf(const QString& text);
 
 // Column widths by weight: u = trunc((gridWidth - 30) / sum of weights), each column weight * u.
 // Empty when the weights add up to 0 (the columns keep their widths).

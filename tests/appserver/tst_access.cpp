@@ -193,9 +193,6 @@ private Q_SLOTS:
         const QString anyUser = QStringLiteral("401 401 200 200 200 200 200 200");
         const QString account = QStringLiteral("401 401 200 403 200 403 200 200");
         const QString object = QStringLiteral("401 401 200 403 200 403 200 403");
-        const QString accountNotYet = QStringLiteral("401 401 501 403 501 403 501 501");
-        const QString objectNotYet = QStringLiteral("401 401 501 403 501 403 501 403");
-        const QString anyUserNotYet = QStringLiteral("401 401 501 501 501 501 501 501");
         const QString salespeople = QStringLiteral("401 401 403 403 200 200 200 403");
         auto row = [](const char* name, const QString& statuses, Call call) {
             QTest::newRow(name) << statuses << call;
@@ -265,14 +262,12 @@ private Q_SLOTS:
                                       {}, 10, 5);
             });
         row("CariEkstreVer", account, [](P& p, S s) { p.CariEkstreVer(s.account); });
-        row("FaturaGetir", object,
-            [](P& p, S s) { p.FaturaGetir(s.account, s.objects.invoice); });
+        row("FaturaGetir", object, [](P& p, S s) { p.FaturaGetir(s.account, s.objects.invoice); });
         row("FaturaAltGetir", object, [](P& p, S s) { p.FaturaAltGetir(s.objects.invoice); });
         row("Tahsilat", object, [](P& p, S s) { p.Tahsilat(s.objects.collection); });
         row("SanalposSiranoVer", object,
             [](P& p, S s) { p.SanalposSiranoVer(s.objects.collection); });
-        row("SAnalPosPdfVer", object,
-            [](P& p, S s) { p.SAnalPosPdfVer(s.objects.receipt, size); });
+        row("SAnalPosPdfVer", object, [](P& p, S s) { p.SAnalPosPdfVer(s.objects.receipt, size); });
         row("CariDurumVer", account, [](P& p, S s) { p.CariDurumVer(s.account); });
         // Salesperson console
         row("CariAra", salespeople, [](P& p, S s) { p.CariAra(s.session, QString()); });
@@ -287,13 +282,13 @@ private Q_SLOTS:
         row("RaporEnCokSatilanStoklar", salespeople,
             [](P& p, S s) { p.RaporEnCokSatilanStoklar(s.session, 46000, 46100); });
         // Announcements and promotions
-        row("KayanYaziGetir", anyUserNotYet, [](P& p, S) { p.KayanYaziGetir(); });
-        row("AcilisEkranlarVer2", anyUserNotYet, [](P& p, S) { p.AcilisEkranlarVer2(); });
-        row("BannerResimVer", anyUserNotYet, [](P& p, S) { p.BannerResimVer(size); });
-        row("BannerResimVer2", anyUserNotYet, [](P& p, S) { p.BannerResimVer2(size); });
-        row("BannerResimVer3", anyUserNotYet, [](P& p, S) { p.BannerResimVer3(size); });
-        row("AcilisReklamAdet", anyUserNotYet, [](P& p, S) { p.AcilisReklamAdet(); });
-        row("AcilisREklamVer", anyUserNotYet, [](P& p, S) { p.AcilisREklamVer(0); });
+        row("KayanYaziGetir", anyUser, [](P& p, S) { p.KayanYaziGetir(); });
+        row("AcilisEkranlarVer2", anyUser, [](P& p, S) { p.AcilisEkranlarVer2(); });
+        row("BannerResimVer", anyUser, [](P& p, S) { p.BannerResimVer(size); });
+        row("BannerResimVer2", anyUser, [](P& p, S) { p.BannerResimVer2(size); });
+        row("BannerResimVer3", anyUser, [](P& p, S) { p.BannerResimVer3(size); });
+        row("AcilisReklamAdet", anyUser, [](P& p, S) { p.AcilisReklamAdet(); });
+        row("AcilisREklamVer", anyUser, [](P& p, S) { p.AcilisREklamVer(0); });
     }
     void everyMethodForEveryCaller() {
         QFETCH(QString, statuses);

@@ -15,6 +15,7 @@
 #include "app/mainwindow.h"
 #include "common/application.h"
 #include "common/beklesin.h"
+#include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/ownrowsview.h"
@@ -25,6 +26,7 @@
 #include "support/appserverprocess.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
+#include "support/messageboxcloser.h"
 
 using namespace zerda;
 
@@ -51,6 +53,8 @@ private Q_SLOTS:
             QStringLiteral(ZERDA_FIXTURES "/identity/serial-with-blanks");  // workstation WS-7A12
         setIdentitySources(s);
         registerProgramFonts();
+        // The opening adverts are declined as they are offered.
+        setModalHandler([](QDialog*) { return int(QDialog::Rejected); });
     }
 
     void layoutCarriesTheNamesOfTheWindow() {
@@ -282,12 +286,13 @@ private Q_SLOTS:
 
     void serverDownLeavesTheDesignCaptions() {
         MessageBox::resetLog();
-        MessageBox::setNextAnswer(kSonucTamam);
+        closeMessageBoxesAsTheyOpen(this);
         Settings::override(Setting::B2BPort, QString::number(AppServerProcess::freePort()));
         TForm1 w;
         QSignalSpy finished(&w, &TForm1::startupFinished);
         w.BaslangicGorevi();
-        QVERIFY(finished.wait(20000));
+        // Each of the start-up's loads tries the server for its few seconds and says so.
+        QVERIFY(finished.wait(60000));
         Settings::override(Setting::B2BPort, QString());
         QCOMPARE(w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->tabText(1),
                  QStringLiteral("Sepet"));

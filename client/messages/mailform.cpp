@@ -1,0 +1,149 @@
+#include "messages/mailform.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+
+#include "common/beklesin.h"
+#include "common/controls.h"
+#include "common/mesajgoster.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+#include "session/identity.h"
+
+namespace zerda {
+
+Tmailform::Tmailform(QWidget* owner, const Connection& _c, const TSonucBilgisi& _b)
+    : QDialog(owner), con(_c.CloneConnection()) {
+    setObjectName(QStringLiteral("mailform"));
+    setWindowTitle(QStringLiteral("Mail Gönder"));
+    Bilgim.Kopyala(_b);
+    resize(560, 400);
+
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("Konu:"), this), 0, 0);
+    baslik = new QLineEdit(this);
+    baslik->setObjectName(QStringLiteral("baslik"));
+    grid->addWidget(baslik, 0, 1);
+    auto* mailLabel = new QLabel(QStringLiteral("Mail:"), this);
+    mailLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    grid->addWidget(mailLabel, 1, 0);
+    konu = new QPlainTextEdit(this);
+    konu->setObjectName(QStringLiteral("konu"));
+    konu->setLineWrapMode(QPlainTextEdit::NoWrap);
+    konu->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    konu->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    grid->addWidget(konu, 1, 1);
+    grid->setRowStretch(1, 1);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    m_gonder = namedButton(this, QStringLiteral("Button2"), QStringLiteral("Gönder"));
+    auto* kapat = namedButton(this, QStringLiteral("Button1"), QStringLiteral("Kapat"));
+    m_gonder->setAutoDefault(false);
+    kapat->setAutoDefault(false);
+    buttons->addWidget(m_gonder);
+    buttons->addWidget(kapat);
+    grid->addLayout(buttons, 2, 0, 1, 2);
+    connect(m_gonder, &QPushButton::clicked, this, &Tmailform::Button2Click);
+    connect(kapat, &QPushButton::clicked, this, &Tmailform::Button1Click);
+    baslik->setFocus();
+}
+
+bool Tmailform::MailKontrol() {
+    if (Trim(baslik->text()).isEmpty()) {
+        baslik->selectAll();
+        baslik->setFocus();
+        MesajGoster(QStringLiteral("Lütfen Başlık Giriniz !"), MesajTipi::Uyari, {Dugme::Tamam},
+                    Dugme::Tamam);
+        return false;
+    }
+    if (Trim(konu->toPlainText()).isEmpty()) {
+        konu->selectAll();
+        konu->setFocus();
+        MesajGoster(QStringLiteral("Lütfen Konu Giriniz !"), MesajTipi::Uyari, {Dugme::Tamam},
+                    Dugme::Tamam);
+        return false;
+    }
+    return true;
+}
+
+void Tmailform::Button2Click() {
+    if (!m_gonder->isEnabled() || !MailKontrol())
+        return;
+    MailGonder();
+}
+
+void Tmailform::MailGonder() {
+    const QString subject = baslik->text();
+    const QString text = CommaText(SatirlarOf(konu->toPlainText()));
+    m_sending = true;
+    m_gonder->setEnabled(false);
+    struct Outcome {
+        bool unreachable = false;
+        bool failed = true;
+    };
+    auto outcome = std::make_shared<Outcome>();
+    std::shared_ptr<Connection> connection = con;
+    Async([connection, subject, text, outcome] {
+        if (!BaglantiKur(*connection, 0)) {
+            outcome->unreachable = true;
+            return;
+        }
+        try {
+            TServerMethods1Client details(*connection);
+            const std::optional<TMobilCariBilgisi> a =
+                details.MobilCariBilgisiGetir(0, BilgisayarIdAl());
+            if (!a)
+                throw Error(QStringLiteral("Cari bilgileri alınamadı"));
+            TServerMethods1Client mail(*connection);
+            mail.MailGonserCariNormal(BilgisayarIdAl(), subject, a->CARIADI(), a->ADRES1(),
+                                      a->ADRES2(), a->ILCE(), a->SEHIR(), a->TEL1(), a->FAX1(),
+                                      a->VERGIDAIRESI(), a->VERGINO(), a->YETKILI(),
+                                      a->KULLANICIADI(), a->SIFRE(), a->MAIL(), QString(), text);
+            outcome->failed = false;
+        } catch (const Error&) {
+            // Told below as a failed send.
+        }
+        connection->Close();
+    })->Await([self = QPointer<Tmailform>(this), outcome] {
+        if (!self)
+            return;
+        if (outcome->unreachable)
+            MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+        if (outcome->failed)
+            MesajGoster(QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"),
+                        MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+        else
+            MesajGoster(QStringLiteral("Mail Gönderildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
+                        Dugme::Tamam);
+        self->m_sending = false;
+        self->m_gonder->setEnabled(true);
+        Q_EMIT self->sendFinished(!outcome->failed);
+    });
+}
+
+void Tmailform::Button1Click() {
+    if (!m_sending)
+        accept();
+}
+
+void Tmailform::reject() {
+    if (!m_sending)
+        QDialog::reject();
+}
+
+void Tmailform::closeEvent(QCloseEvent* event) {
+    if (m_sending)
+        event->ignore();
+    else
+        QDialog::closeEvent(event);
+}
+
+}  // namespace zerda

@@ -1,0 +1,207 @@
+#include "news/bantlar.h"
+
+#include <QBuffer>
+#include <QLabel>
+#include <QMovie>
+#include <QVBoxLayout>
+
+#include "common/beklesin.h"
+#include "common/controls.h"
+#include "common/marquee.h"
+#include "common/utils.h"
+#include "server/calls.h"
+#include "server/proxim.h"
+
+namespace zerda {
+
+namespace {
+
+const QColor kStripColour(226, 235, 241);  // colour value 15854306
+
+TRealTimeMarquee* strip(QWidget* parent, const QString& name) {
+    auto* s = new TRealTimeMarquee(parent);
+    s->setObjectName(name);
+    s->setBackground(kStripColour);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(24);
+    s->setFont(font);
+    s->setSpacing(5);
+    return s;
+}
+
+// How a banner's stream came: no picture at all, the bytes of the announced size, or a stream
+// whose length differs from it.
+struct BannerStream {
+    enum { Empty, Accepted, Broken } outcome = Broken;
+    QByteArray bytes;
+};
+
+// One banner load: a clone opened with the message, the call, the stream taken over, and the
+// matching step run on the user-interface thread. An error of the call or of a step is dropped.
+void bannerLoad(
+    Connection& clone,
+    const std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64&)>& call,
+    const std::function<void(const BannerStream&)>& apply) {
+    if (!BaglantiKur(clone, 1))
+        return;
+    try {
+        TServerMethods1Client proxy(clone);
+        qint64 size = 0;
+        std::unique_ptr<QIODevice> stream = call(proxy, size);
+        BannerStream received;
+        if (size == 0) {
+            received.outcome = BannerStream::Empty;
+        } else if (std::optional<QByteArray> bytes = ReadResultStream(*stream, size)) {
+            received.outcome = BannerStream::Accepted;
+            received.bytes = std::move(*bytes);
+        }
+        RunOnUiThread([&] { apply(received); });
+    } catch (const Error&) {
+        // A banner that did not come leaves the layout as it is.
+    }
+    clone.Close();
+}
+
+}  // namespace
+
+Bantlar::Bantlar(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAnimator2)
+    : QObject(bottomParent), m_RxGIFAnimator1(RxGIFAnimator1), m_RxGIFAnimator2(RxGIFAnimator2) {
+    m_panel5 = new QWidget(bottomParent);
+    m_panel5->setObjectName(QStringLiteral("Panel5"));
+    m_panel5->setFixedHeight(40);
+    auto* column = new QVBoxLayout(m_panel5);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    m_RealTimeMarquee1 = strip(m_panel5, QStringLiteral("RealTimeMarquee1"));
+    m_RealTimeMarquee1->setFixedHeight(0);
+    m_RealTimeMarquee1->hide();
+    m_RealTimeMarquee1->addItem(QString(), TRealTimeMarquee::Style::OwnerDrawn);
+    m_RealTimeMarquee1->setDrawItem(
+        [this](int index, QPixmap& bitmap) { RealTimeMarquee1DrawItem(index, bitmap); });
+    column->addWidget(m_RealTimeMarquee1, 1);
+    m_kayanyazi = strip(m_panel5, QStringLiteral("kayanyazi"));
+    m_kayanyazi->setFixedHeight(40);
+    column->addWidget(m_kayanyazi);
+    m_Image3 = namedLabel(m_panel5, QStringLiteral("Image3"), QString());
+    m_Image3->hide();
+}
+
+Bantlar::~Bantlar() = default;
+
+void Bantlar::RealTimeMarquee1DrawItem(int, QPixmap& bitmap) {
+    bitmap = m_Image3->pixmap();
+}
+
+void Bantlar::KayanYaziAl(QPointer<Bantlar> bantlar, Connection& clone) {
+    if (!BaglantiKur(clone, 1))
+        return;
+    QString text;
+    {
+        TServerMethods1Client proxy(clone);
+        text = proxy.KayanYaziGetir();
+    }
+    clone.Close();
+    RunOnUiThread([&] {
+        if (bantlar)
+            bantlar->kayanYaziYaz(text);
+    });
+}
+
+void Bantlar::kayanYaziYaz(const QString& text) {
+    m_kayanyazi->setActive(false);
+    m_kayanyazi->clearItems();
+    if (!Trim(text).isEmpty()) {
+        m_kayanyazi->addItem(text);
+        m_kayanyazi->setItemStyle(0, TRealTimeMarquee::Style::Markup);
+    }
+    m_kayanyazi->setActive(true);
+}
+
+void Bantlar::BannerREsimAl(QPointer<Bantlar> bantlar, Connection& clone) {
+    bannerLoad(
+        clone, [](TServerMethods1Client& p, qint64& size) { return p.BannerResimVer(size); },
+        [&](const BannerStream& s) {
+            if (bantlar && s.outcome == BannerStream::Accepted)
+                bantlar->ustBannerYukle(s.bytes);
+        });
+}
+
+void Bantlar::BannerREsimAlUst(QPointer<Bantlar> bantlar, Connection& clone) {
+    bannerLoad(
+        clone, [](TServerMethods1Client& p, qint64& size) { return p.BannerResimVer2(size); },
+        [&](const BannerStream& s) {
+            if (!bantlar)
+                return;
+            if (s.outcome == BannerStream::Empty)
+                bantlar->bantBannerKaldir();
+            else if (s.outcome == BannerStream::Accepted)
+                bantlar->bantBannerYukle(s.bytes);
+        });
+}
+
+void Bantlar::BannerREsimAlAlt(QPointer<Bantlar> bantlar, Connection& clone) {
+    bannerLoad(
+        clone, [](TServerMethods1Client& p, qint64& size) { return p.BannerResimVer3(size); },
+        [&](const BannerStream& s) {
+            if (!bantlar)
+                return;
+            if (s.outcome == BannerStream::Empty)
+                bantlar->altResimKaldir();
+            else if (s.outcome == BannerStream::Accepted)
+                bantlar->altResimYukle(s.bytes);
+        });
+}
+
+bool Bantlar::playGif(QLabel* label, std::unique_ptr<QMovie>& movie,
+                      std::unique_ptr<QBuffer>& buffer, const QByteArray& bytes) {
+    auto newBuffer = std::make_unique<QBuffer>();
+    newBuffer->setData(bytes);
+    newBuffer->open(QIODevice::ReadOnly);
+    auto newMovie = std::make_unique<QMovie>(newBuffer.get(), QByteArray("gif"));
+    if (!newMovie->isValid() || !newMovie->jumpToFrame(0))
+        return false;
+    label->setMovie(newMovie.get());
+    newMovie->start();
+    movie = std::move(newMovie);
+    buffer = std::move(newBuffer);
+    return true;
+}
+
+void Bantlar::ustBannerYukle(const QByteArray& gif) {
+    // The banner takes the picture's width, giving way where the header has no room for it.
+    if (playGif(m_RxGIFAnimator1, m_headerMovie, m_headerBytes, gif))
+        m_RxGIFAnimator1->setMaximumWidth(m_headerMovie->currentImage().width());
+}
+
+void Bantlar::bantBannerYukle(const QByteArray& gif) {
+    if (playGif(m_RxGIFAnimator2, m_topMovie, m_topBytes, gif))
+        m_RxGIFAnimator2->setFixedHeight(m_topMovie->currentImage().height());
+}
+
+void Bantlar::bantBannerKaldir() {
+    m_RxGIFAnimator2->setMovie(nullptr);
+    m_RxGIFAnimator2->clear();
+    m_topMovie.reset();
+    m_topBytes.reset();
+    m_RxGIFAnimator2->setFixedHeight(0);
+}
+
+void Bantlar::altResimYukle(const QByteArray& bitmap) {
+    if (bitmap.size() <= 10)
+        return;
+    QPixmap picture;
+    if (!picture.loadFromData(bitmap, "BMP"))
+        return;
+    m_Image3->setPixmap(picture);
+    m_RealTimeMarquee1->setFixedHeight(picture.height());
+    m_RealTimeMarquee1->show();
+    m_RealTimeMarquee1->invalidate();
+    m_RealTimeMarquee1->setActive(true);
+    m_panel5->setFixedHeight(picture.height() + 40);
+}
+
+void Bantlar::altResimKaldir() {
+    m_panel5->setFixedHeight(40);
+}
+
+}  // namespace zerda

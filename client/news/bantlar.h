@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+#include "server/connection.h"
+
+class QBuffer;
+class QLabel;
+class QMovie;
+class QWidget;
+
+namespace zerda {
+
+class TRealTimeMarquee;
+
+// The main window's promotional pictures: the header banner, the top banner, and the bottom
+// panel with the scrolling text and the picture strip above it. The start-up task fetches them
+// with the steps below, each over a connection clone of its own; what they change on the screen
+// is done on the user-interface thread while the step waits.
+class Bantlar : public QObject {
+    Q_OBJECT
+public:
+    // The bottom panel "Panel5" (40 high: the scrolling text "kayanyazi"; above it the picture
+    // strip "RealTimeMarquee1", hidden and 0 high, with its hidden picture "Image3"), made into
+    // `bottomParent`; the two animated banners are the window's.
+    Bantlar(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAnimator2);
+    ~Bantlar() override;
+
+    QWidget* Panel5() const { return m_panel5; }
+    TRealTimeMarquee* kayanyazi() const { return m_kayanyazi; }
+    TRealTimeMarquee* RealTimeMarquee1() const { return m_RealTimeMarquee1; }
+    QLabel* Image3() const { return m_Image3; }
+    QMovie* headerMovie() const { return m_headerMovie.get(); }
+    QMovie* topMovie() const { return m_topMovie.get(); }
+
+    // Start-up steps, on the start-up task's worker.
+    static void KayanYaziAl(QPointer<Bantlar> bantlar, Connection& clone);
+    static void BannerREsimAl(QPointer<Bantlar> bantlar, Connection& clone);
+    static void BannerREsimAlUst(QPointer<Bantlar> bantlar, Connection& clone);
+    static void BannerREsimAlAlt(QPointer<Bantlar> bantlar, Connection& clone);
+
+    // What the steps do on the user-interface thread.
+    void kayanYaziYaz(const QString& text);
+    void ustBannerYukle(const QByteArray& gif);
+    void bantBannerYukle(const QByteArray& gif);
+    void bantBannerKaldir();
+    void altResimYukle(const QByteArray& bitmap);
+    void altResimKaldir();
+
+private:
+    void RealTimeMarquee1DrawItem(int index, QPixmap& bitmap);
+    // Plays a GIF from the bytes in the label, the movie replacing the one it had. False when
+    // the bytes are not a picture Qt can play.
+    bool playGif(QLabel* label, std::unique_ptr<QMovie>& movie, std::unique_ptr<QBuffer>& buffer,
+                 const QByteArray& bytes);
+
+    QWidget* m_panel5 = nullptr;
+    TRealTimeMarquee* m_kayanyazi = nullptr;
+    TRealTimeMarquee* m_RealTimeMarquee1 = nullptr;
+    QLabel* m_Image3 = nullptr;
+    QLabel* m_RxGIFAnimator1 = nullptr;
+    QLabel* m_RxGIFAnimator2 = nullptr;
+    std::unique_ptr<QBuffer> m_headerBytes, m_topBytes;
+    std::unique_ptr<QMovie> m_headerMovie, m_topMovie;
+};
+
+}  // namespace zerda

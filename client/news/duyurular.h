@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+
+#include "server/connection.h"
+
+class QTabWidget;
+class QWidget;
+
+namespace zerda {
+
+class TcxGridBandedView;
+
+// One announcement as the tab shows it: the picture read from its bytes, the title and the
+// action.
+struct DuyuruSatiri {
+    QImage resim;
+    QString baslik;
+    QString arama;
+};
+
+// The "Duyurular" tab: the distributor's announcement pictures, loaded on a background task every
+// time the tab is shown. Double-clicking one leads where its action says.
+class Duyurular : public QObject {
+    Q_OBJECT
+public:
+    struct Parts {
+        QTabWidget* pages = nullptr;
+        QWidget* tab = nullptr;   // sTabSheetduyuru
+        QWidget* grid = nullptr;  // cxGridduyuru
+        TcxGridBandedView* view = nullptr;
+        QWidget* gif = nullptr;  // gifduyuru
+        Connection* bagc = nullptr;
+    };
+
+    explicit Duyurular(Parts parts, QObject* parent = nullptr);
+
+    void sTabSheetduyuruShow();
+    // The worker's part: the screens fetched over the clone and their pictures read. True when
+    // the connection could not be opened; the rows are then untouched. A picture text that is not
+    // hexadecimal raises Error.
+    static bool DuyurulariAl(Connection& clone, QList<DuyuruSatiri>& rows);
+    void cxGridduyuruBandedDuyuruDblClick();
+    bool loading() const { return m_loads > 0; }
+
+Q_SIGNALS:
+    // An action to carry out: "#KAMPANYA#", "#YENİ#" or a search text, as it stands.
+    void eylemIstendi(const QString& arama);
+    void loadFinished(bool hata);
+
+private:
+    void buildColumns();
+    void writeRows(const QList<DuyuruSatiri>& rows);
+
+    Parts m_parts;
+    int m_loads = 0;
+};
+
+}  // namespace zerda
