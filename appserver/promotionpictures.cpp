@@ -187,7 +187,7 @@ QByteArray topBanner() {
     for (int f = 0; f < 6; ++f) {
         Canvas c(1000, 60);
         cairo_t* cr = c.cr.get();
-        gradient(cr, 1000, 60, kSky, kNavy);
+        gradient(cr, 1000, 60, kNavy, kSky);
         colour(cr, Colour(255, 255, 255));
         text(cr, QStringLiteral("KIŞ KAMPANYASI: akü, silecek ve antifrizde %20'ye varan indirim"),
              24, 38, 20, 760, true);

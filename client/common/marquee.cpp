@@ -4,15 +4,58 @@
 #include <QEvent>
 #include <QPainter>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWindow>
 
 namespace zerda {
 
+// One clock for all the strips that scroll: they move in the same pass of the event loop, so
+// their window is drawn and sent to the screen once a step rather than once for each strip.
+class TRealTimeMarquee::Ticker : public QObject {
+public:
+    static Ticker& instance() {
+        static Ticker* ticker = new Ticker;
+        return *ticker;
+    }
+    void add(TRealTimeMarquee* strip) {
+        if (!m_strips.contains(strip))
+            m_strips.append(strip);
+        if (!m_timer.isActive())
+            m_timer.start();
+    }
+    void remove(TRealTimeMarquee* strip) {
+        m_strips.removeAll(strip);
+        if (m_strips.isEmpty())
+            m_timer.stop();
+    }
+    bool has(const TRealTimeMarquee* strip) const {
+        return m_strips.contains(const_cast<TRealTimeMarquee*>(strip));
+    }
+
+private:
+    Ticker() {
+        m_timer.setInterval(10);
+        m_timer.setTimerType(Qt::PreciseTimer);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            const QList<TRealTimeMarquee*> strips = m_strips;  // a step may stop a strip
+            for (TRealTimeMarquee* strip : strips)
+                strip->step();
+        });
+    }
+    QTimer m_timer;
+    QList<TRealTimeMarquee*> m_strips;
+};
+
 TRealTimeMarquee::TRealTimeMarquee(QWidget* parent) : QWidget(parent) {
-    m_timer.setInterval(10);
-    m_timer.setTimerType(Qt::PreciseTimer);
-    connect(&m_timer, &QTimer::timeout, this, &TRealTimeMarquee::step);
     setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+TRealTimeMarquee::~TRealTimeMarquee() {
+    Ticker::instance().remove(this);
+}
+
+bool TRealTimeMarquee::scrolling() const {
+    return Ticker::instance().has(this);
 }
 
 void TRealTimeMarquee::addItem(const QString& text, Style style) {
@@ -69,10 +112,10 @@ void TRealTimeMarquee::updateTimer() {
     const QWidget* top = window();
     const bool seen = isVisible() && !(top && top->isMinimized()) && height() > 0;
     const bool run = m_active && seen && !m_items.isEmpty();
-    if (run && !m_timer.isActive())
-        m_timer.start();
-    else if (!run && m_timer.isActive())
-        m_timer.stop();
+    if (run)
+        Ticker::instance().add(this);
+    else
+        Ticker::instance().remove(this);
 }
 
 QPixmap TRealTimeMarquee::renderItem(int index, const Item& item) {
@@ -146,7 +189,7 @@ int TRealTimeMarquee::cycleWidth() const {
 
 void TRealTimeMarquee::step() {
     updateTimer();
-    if (!m_timer.isActive())
+    if (!scrolling())
         return;
     ++m_offset;
     // What is shown moves left by a pixel; only the column that comes in is drawn.

@@ -1,11 +1,9 @@
 #pragma once
 
 #include <QColor>
-#include <QElapsedTimer>
 #include <QList>
 #include <QPixmap>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
 #include <functional>
 
@@ -31,6 +29,7 @@ public:
     using DrawItem = std::function<void(int index, QPixmap& bitmap)>;
 
     explicit TRealTimeMarquee(QWidget* parent = nullptr);
+    ~TRealTimeMarquee() override;
 
     void addItem(const QString& text, Style style = Style::Plain);
     void clearItems();
@@ -54,7 +53,7 @@ public:
     // How far the items have moved, in pixels, and how many times items were drawn.
     qint64 offset() const { return m_offset; }
     int renderCount() const { return m_renders; }
-    bool scrolling() const { return m_timer.isActive(); }
+    bool scrolling() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -65,6 +64,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    class Ticker;
     void step();
     void updateTimer();
     void render();
@@ -84,7 +84,6 @@ private:
     int m_renders = 0;
     QColor m_background = QColor(226, 235, 241);
     DrawItem m_draw;
-    QTimer m_timer;
     QObject* m_watchedWindow = nullptr;
 };
 

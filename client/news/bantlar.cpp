@@ -84,6 +84,7 @@ Bantlar::Bantlar(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAni
     column->addWidget(m_kayanyazi);
     m_Image3 = namedLabel(m_panel5, QStringLiteral("Image3"), QString());
     m_Image3->hide();
+    m_RxGIFAnimator1->installEventFilter(this);
 }
 
 Bantlar::~Bantlar() = default;
@@ -168,9 +169,34 @@ bool Bantlar::playGif(QLabel* label, std::unique_ptr<QMovie>& movie,
 }
 
 void Bantlar::ustBannerYukle(const QByteArray& gif) {
-    // The banner takes the picture's width, giving way where the header has no room for it.
-    if (playGif(m_RxGIFAnimator1, m_headerMovie, m_headerBytes, gif))
-        m_RxGIFAnimator1->setMaximumWidth(m_headerMovie->currentImage().width());
+    // The banner takes the picture's width where the header has room for it.
+    if (playGif(m_RxGIFAnimator1, m_headerMovie, m_headerBytes, gif)) {
+        m_headerSize = m_headerMovie->currentImage().size();
+        m_RxGIFAnimator1->setMaximumWidth(m_headerSize.width());
+        m_RxGIFAnimator1->setScaledContents(false);
+        m_RxGIFAnimator1->setAlignment(Qt::AlignCenter);
+        fitHeaderBanner();
+    }
+}
+
+void Bantlar::fitHeaderBanner() {
+    if (!m_headerMovie || m_headerSize.isEmpty())
+        return;
+    const QSize room = m_RxGIFAnimator1->contentsRect().size();
+    if (room.width() < m_headerSize.width() * 6 / 10) {
+        m_RxGIFAnimator1->setMovie(nullptr);
+        m_RxGIFAnimator1->clear();
+        return;
+    }
+    m_headerMovie->setScaledSize(m_headerSize.scaled(room, Qt::KeepAspectRatio));
+    if (m_RxGIFAnimator1->movie() != m_headerMovie.get())
+        m_RxGIFAnimator1->setMovie(m_headerMovie.get());
+}
+
+bool Bantlar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_RxGIFAnimator1 && event->type() == QEvent::Resize)
+        fitHeaderBanner();
+    return QObject::eventFilter(watched, event);
 }
 
 void Bantlar::bantBannerYukle(const QByteArray& gif) {

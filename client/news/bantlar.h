@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QSize>
 #include <memory>
 
 #include "server/connection.h"
@@ -49,7 +50,13 @@ public:
     void altResimYukle(const QByteArray& bitmap);
     void altResimKaldir();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The header banner keeps its proportions in the room the header leaves it; where that is
+    // much less than the picture's width, it gives way and the room stays empty.
+    void fitHeaderBanner();
     void RealTimeMarquee1DrawItem(int index, QPixmap& bitmap);
     // Plays a GIF from the bytes in the label, the movie replacing the one it had. False when
     // the bytes are not a picture Qt can play.
@@ -62,6 +69,7 @@ private:
     QLabel* m_Image3 = nullptr;
     QLabel* m_RxGIFAnimator1 = nullptr;
     QLabel* m_RxGIFAnimator2 = nullptr;
+    QSize m_headerSize;
     std::unique_ptr<QBuffer> m_headerBytes, m_topBytes;
     std::unique_ptr<QMovie> m_headerMovie, m_topMovie;
 };
