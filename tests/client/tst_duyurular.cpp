@@ -1,3 +1,4 @@
+#include <QAction>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMovie>
@@ -323,6 +324,26 @@ private Q_SLOTS:
                               Qt::LeftButton);
         QVERIFY(!advert.isVisible());
         QCOMPARE(advert.result(), result);
+    }
+
+    // The web-site entry carries the site's address and opens it with the desktop; the search
+    // box then has the focus with its text selected.
+    void webSiteEntryOpensTheSite() {
+        Window window(m_demo.session);
+        window.w.show();
+        QList<QUrl> opened;
+        setUrlOpener([&](const QUrl& url) {
+            opened << url;
+            return true;
+        });
+        auto* entry = window.w.findChild<QAction*>(QStringLiteral("WebSitesi1"));
+        QCOMPARE(entry->text(), Settings::text(Setting::SiteUrl));
+        auto* search = window.w.findChild<QLineEdit*>(QStringLiteral("araedit"));
+        search->setText(QStringLiteral("FİLTRE"));
+        entry->trigger();
+        setUrlOpener({});
+        QCOMPARE(opened, QList<QUrl>{QUrl(Settings::text(Setting::SiteUrl))});
+        QCOMPARE(search->selectedText(), QStringLiteral("FİLTRE"));
     }
 
 private:
