@@ -1,5 +1,7 @@
 #include "appserver/authentication.h"
 
+#include <atomic>
+
 #include "appserver/callerror.h"
 #include "appserver/database.h"
 #include "appserver/passwords.h"
@@ -54,24 +56,119 @@ Credentials parseBasicAuthorization(const QByteArray& header) {
     return c;
 }
 
-int GuessLimiter::failures(const QString& key, Clock::time_point at) {
-    const auto it = m_counts.find(key);
-    if (it == m_counts.end())
-        return 0;
-    if (at - it->last > m_policy.window) {
-        m_counts.erase(it);
-        return 0;
+namespace {
+
+class CountsInMemory : public GuessCounts {
+public:
+    int failures(const QString& key, Clock::time_point at, std::chrono::seconds window) override {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_counts.find(key);
+        if (it == m_counts.end())
+            return 0;
+        if (at - it->last > window) {
+            m_counts.erase(it);
+            return 0;
+        }
+        return it->failures;
     }
-    return it->failures;
+    void count(const QStringList& keys, Clock::time_point at,
+               std::chrono::seconds window) override {
+        QMutexLocker lock(&m_mutex);
+        // Counts that nobody renewed within the window are dropped now and then, so that a
+        // stream of made-up names and addresses cannot grow the table without bound.
+        if (m_counts.size() > 100000) {
+            for (auto it = m_counts.begin(); it != m_counts.end();)
+                it = at - it->last > window ? m_counts.erase(it) : std::next(it);
+        }
+        for (const QString& key : keys) {
+            Count& c = m_counts[key];
+            if (c.failures > 0 && at - c.last > window)
+                c.failures = 0;
+            ++c.failures;
+            c.last = at;
+        }
+    }
+    void forget(const QStringList& keys) override {
+        QMutexLocker lock(&m_mutex);
+        for (const QString& key : keys)
+            m_counts.remove(key);
+    }
+
+private:
+    struct Count {
+        int failures = 0;
+        Clock::time_point last;
+    };
+    QMutex m_mutex;
+    QHash<QString, Count> m_counts;
+};
+
+qint64 milliseconds(GuessCounts::Clock::time_point at) {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
 }
 
-void GuessLimiter::count(const QString& key, Clock::time_point at) {
-    Count& c = m_counts[key];
-    if (c.failures > 0 && at - c.last > m_policy.window)
-        c.failures = 0;
-    ++c.failures;
-    c.last = at;
+// In the database, as milliseconds of the wall clock, which the processes share.
+class CountsInDatabase : public GuessCounts {
+public:
+    explicit CountsInDatabase(Database& database) : m_database(database) {}
+
+    int failures(const QString& key, Clock::time_point at, std::chrono::seconds window) override {
+        Query& q = keptQuery(m_database.connection(),
+                             QStringLiteral("SELECT hatalar FROM giris_denemeleri WHERE "
+                                            "anahtar = ? AND son >= ?"));
+        q.bind(key).bind(milliseconds(at - window)).exec();
+        const int n = q.next() ? q.value(0).toInt() : 0;
+        q.finish();
+        return n;
+    }
+    void count(const QStringList& keys, Clock::time_point at,
+               std::chrono::seconds window) override {
+        const qint64 now = milliseconds(at), since = milliseconds(at - window);
+        m_database.transaction([&](QSqlDatabase& db) {
+            if (++m_counted % 256 == 0)
+                Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE son < ?"))
+                    .bind(since)
+                    .exec();
+            for (const QString& key : keys) {
+                Query update(
+                    db, QStringLiteral("UPDATE giris_denemeleri SET hatalar = CASE WHEN son >= ? "
+                                       "THEN hatalar + 1 ELSE 1 END, son = ? WHERE anahtar = ?"));
+                update.bind(since).bind(now).bind(key).exec();
+                if (update.raw().numRowsAffected() == 0)
+                    Query(db, QStringLiteral("INSERT INTO giris_denemeleri (anahtar, hatalar, son) "
+                                             "VALUES (?, 1, ?)"))
+                        .bind(key)
+                        .bind(now)
+                        .exec();
+            }
+        });
+    }
+    void forget(const QStringList& keys) override {
+        m_database.transaction([&](QSqlDatabase& db) {
+            for (const QString& key : keys)
+                Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE anahtar = ?"))
+                    .bind(key)
+                    .exec();
+        });
+    }
+
+private:
+    Database& m_database;
+    std::atomic<quint64> m_counted{0};
+};
+
+}  // namespace
+
+std::unique_ptr<GuessCounts> countsInMemory() {
+    return std::make_unique<CountsInMemory>();
 }
+
+std::unique_ptr<GuessCounts> countsInDatabase(Database& database) {
+    return std::make_unique<CountsInDatabase>(database);
+}
+
+GuessLimiter::GuessLimiter(Policy policy, std::unique_ptr<GuessCounts> counts)
+    : m_policy(policy), m_counts(counts ? std::move(counts) : countsInMemory()) {}
 
 std::chrono::milliseconds GuessLimiter::delayAfter(int failures, int free) const {
     if (failures < free)
@@ -82,40 +179,30 @@ std::chrono::milliseconds GuessLimiter::delayAfter(int failures, int free) const
 }
 
 std::chrono::milliseconds GuessLimiter::admit(const QString& address, const QString& user) {
-    QMutexLocker lock(&m_mutex);
     const Clock::time_point at = now();
-    const int byAddress = failures(addressKey(address), at);
+    const int byAddress = m_counts->failures(addressKey(address), at, m_policy.window);
     if (byAddress >= m_policy.refuseByAddress)
         throw heldBack();
     std::chrono::milliseconds wait = delayAfter(byAddress, m_policy.freeByAddress);
     if (!user.isEmpty()) {
-        if (failures(pairKey(address, user), at) >= m_policy.refuseByPair)
+        if (m_counts->failures(pairKey(address, user), at, m_policy.window) >=
+            m_policy.refuseByPair)
             throw heldBack();
-        wait = std::max(wait, delayAfter(failures(userKey(user), at), m_policy.freeByUser));
+        wait = std::max(wait, delayAfter(m_counts->failures(userKey(user), at, m_policy.window),
+                                         m_policy.freeByUser));
     }
     return wait;
 }
 
 void GuessLimiter::failed(const QString& address, const QString& user) {
-    QMutexLocker lock(&m_mutex);
-    const Clock::time_point at = now();
-    // Counts that nobody renewed within the window are dropped now and then, so that a stream of
-    // made-up names and addresses cannot grow the table without bound.
-    if (m_counts.size() > 100000) {
-        for (auto it = m_counts.begin(); it != m_counts.end();)
-            it = at - it->last > m_policy.window ? m_counts.erase(it) : std::next(it);
-    }
-    count(addressKey(address), at);
-    if (!user.isEmpty()) {
-        count(userKey(user), at);
-        count(pairKey(address, user), at);
-    }
+    QStringList keys{addressKey(address)};
+    if (!user.isEmpty())
+        keys << userKey(user) << pairKey(address, user);
+    m_counts->count(keys, now(), m_policy.window);
 }
 
 void GuessLimiter::succeeded(const QString& address, const QString& user) {
-    QMutexLocker lock(&m_mutex);
-    m_counts.remove(userKey(user));
-    m_counts.remove(pairKey(address, user));
+    m_counts->forget({userKey(user), pairKey(address, user)});
 }
 
 std::optional<Caller> userNamed(QSqlDatabase db, const QString& name, QString* storedHash) {
@@ -142,7 +229,9 @@ std::optional<Caller> userNamed(QSqlDatabase db, const QString& name, QString* s
     return c;
 }
 
-PasswordAuthenticator::PasswordAuthenticator(GuessPolicy policy) : m_limiter(policy) {}
+PasswordAuthenticator::PasswordAuthenticator(GuessPolicy policy,
+                                             std::unique_ptr<GuessCounts> counts)
+    : m_limiter(policy, std::move(counts)) {}
 
 bool PasswordAuthenticator::verifiedBefore(const QByteArray& digest, const QString& storedHash) {
     QMutexLocker lock(&m_mutex);

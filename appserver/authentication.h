@@ -5,9 +5,11 @@
 #include <QMutex>
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <chrono>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace zerda::appserver {
@@ -46,6 +48,24 @@ struct GuessPolicy {
     std::chrono::seconds window{15 * 60};
 };
 
+// Where the counts of failures are kept: in the process, or in the database that every server
+// process on it shares. A count is a number of failures and the time of the last one; one older
+// than the window counts as none.
+class GuessCounts {
+public:
+    using Clock = std::chrono::system_clock;
+    virtual ~GuessCounts() = default;
+    virtual int failures(const QString& key, Clock::time_point at, std::chrono::seconds window) = 0;
+    // One more failure under each key.
+    virtual void count(const QStringList& keys, Clock::time_point at,
+                       std::chrono::seconds window) = 0;
+    virtual void forget(const QStringList& keys) = 0;
+};
+
+std::unique_ptr<GuessCounts> countsInMemory();
+class Database;
+std::unique_ptr<GuessCounts> countsInDatabase(Database& database);
+
 // Holds back whoever keeps guessing: failed logins and look-ups of unknown workstations are
 // counted per client address, per user name and per pair of both. Past a few free failures every
 // further attempt waits a delay that doubles with each failure (at most half a second); an address
@@ -55,10 +75,10 @@ struct GuessPolicy {
 // login clears the counts of its user and of its pair.
 class GuessLimiter {
 public:
-    using Clock = std::chrono::steady_clock;
+    using Clock = GuessCounts::Clock;
     using Policy = GuessPolicy;
 
-    explicit GuessLimiter(Policy policy = {}) : m_policy(policy) {}
+    explicit GuessLimiter(Policy policy = {}, std::unique_ptr<GuessCounts> counts = {});
 
     // Before an attempt: the time it has to wait, or CallError 429 when it is refused.
     std::chrono::milliseconds admit(const QString& address, const QString& user);
@@ -68,17 +88,10 @@ public:
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
 private:
-    struct Count {
-        int failures = 0;
-        Clock::time_point last;
-    };
-    int failures(const QString& key, Clock::time_point at);
-    void count(const QString& key, Clock::time_point at);
     std::chrono::milliseconds delayAfter(int failures, int free) const;
 
     Policy m_policy;
-    QMutex m_mutex;
-    QHash<QString, Count> m_counts;
+    std::unique_ptr<GuessCounts> m_counts;
 };
 
 // Raised instead of sleeping when an attempt has to wait before it is tried: the server tries the
@@ -117,7 +130,9 @@ public:
 // held back never meets a password that the user proved from elsewhere.
 class PasswordAuthenticator : public Authenticator {
 public:
-    explicit PasswordAuthenticator(GuessPolicy policy = {});
+    // The counts of failures kept in the process unless others are given.
+    explicit PasswordAuthenticator(GuessPolicy policy = {},
+                                   std::unique_ptr<GuessCounts> counts = {});
 
     std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
                                  const QString& address, std::chrono::milliseconds waited) override;

@@ -68,7 +68,9 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA serve [--listen ADRES] [--port N] [--tls-cert PEM --tls-key "
     "PEM]\n"
     "                  [--connections-per-address N]   (bir adresin açık bağlantıları, "
-    "varsayılan 1000)\n";
+    "varsayılan 1000)\n"
+    "                  [--trusted-proxy ADRES[,ADRES]]  (X-Forwarded-For başlığına güvenilen "
+    "dengeleyiciler)\n";
 
 class UsageError : public Error {
 public:
@@ -98,12 +100,13 @@ struct CommandLine {
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
     static const QStringList valued = {
-        QStringLiteral("--db"),       QStringLiteral("--items"),
-        QStringLiteral("--listen"),   QStringLiteral("--port"),
-        QStringLiteral("--last"),     QStringLiteral("--sign"),
-        QStringLiteral("--tls-cert"), QStringLiteral("--tls-key"),
-        QStringLiteral("--title"),    QStringLiteral("--action"),
-        QStringLiteral("--picture"),  QStringLiteral("--connections-per-address")};
+        QStringLiteral("--db"),           QStringLiteral("--items"),
+        QStringLiteral("--listen"),       QStringLiteral("--port"),
+        QStringLiteral("--last"),         QStringLiteral("--sign"),
+        QStringLiteral("--tls-cert"),     QStringLiteral("--tls-key"),
+        QStringLiteral("--title"),        QStringLiteral("--action"),
+        QStringLiteral("--picture"),      QStringLiteral("--connections-per-address"),
+        QStringLiteral("--trusted-proxy")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -658,10 +661,14 @@ int serve(const CommandLine& line) {
 
     Database database(line.database);
     MethodTable methods;
-    PasswordAuthenticator authenticator;
+    // Every process on the database holds back the same guesser.
+    PasswordAuthenticator authenticator(GuessPolicy{}, countsInDatabase(database));
     HttpServerOptions options;
     options.tlsCertificate = line.options.value(QStringLiteral("--tls-cert"));
     options.tlsKey = line.options.value(QStringLiteral("--tls-key"));
+    for (const QString& proxy : line.options.value(QStringLiteral("--trusted-proxy"))
+                                    .split(QLatin1Char(','), Qt::SkipEmptyParts))
+        options.trustedProxies << proxy.trimmed();
     options.connectionsPerAddress = line.number(QStringLiteral("--connections-per-address"),
                                                 options.connectionsPerAddress, 1, 100000);
     HttpServer server(database, methods, authenticator, options);

@@ -282,6 +282,7 @@ struct HttpCallbacks {
         if (exchange->answered)
             return queue(connection, exchange->reply);
         collect(connection, exchange->request);
+        server->behindProxy(exchange->request);
         return server->dispatch(connection, exchange) ? MHD_YES : MHD_NO;
     }
 
@@ -302,6 +303,22 @@ struct HttpCallbacks {
             request.remoteAddress = addressText(info->client_addr);
     }
 };
+
+void HttpServer::behindProxy(HttpRequest& request) const {
+    if (!m_options.trustedProxies.contains(request.remoteAddress))
+        return;
+    // The balancer appends the address it was reached from; anything before it is the caller's
+    // own word and counts for nothing.
+    const QByteArray forwarded = request.header("x-forwarded-for");
+    const QString last =
+        QString::fromLatin1(forwarded.mid(forwarded.lastIndexOf(',') + 1)).trimmed();
+    sockaddr_in6 v6{};
+    sockaddr_in v4{};
+    const QByteArray text = last.toLatin1();
+    if (inet_pton(AF_INET, text.constData(), &v4.sin_addr) == 1 ||
+        inet_pton(AF_INET6, text.constData(), &v6.sin6_addr) == 1)
+        request.remoteAddress = last;
+}
 
 HttpServer::HttpServer(Database& database, const MethodTable& methods, Authenticator& authenticator,
                        HttpServerOptions options)

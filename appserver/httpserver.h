@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QThreadPool>
 #include <condition_variable>
 #include <memory>
@@ -30,6 +31,9 @@ struct HttpServerOptions {
     // Threads that answer requests; the connections themselves are watched by a few event threads,
     // so a slow or idle connection holds no worker.
     int workers = 8;
+    // Balancers whose X-Forwarded-For is believed: a request from one of these addresses is known
+    // by the last address the header names, when that is an address.
+    QStringList trustedProxies;
 };
 
 // The server's HTTP side: method calls, the liveness call, the IP-lookup page and the web host's
@@ -66,6 +70,8 @@ private:
     class Later;
     // Hands a complete request to a worker, or answers it at once while the server stops.
     bool dispatch(MHD_Connection* connection, Exchange* exchange);
+    // The caller's address as a trusted balancer passes it on.
+    void behindProxy(HttpRequest& request) const;
     // A worker's turn with a request: its answer, or another try later.
     void work(MHD_Connection* connection, Exchange* exchange);
     bool stopping() const;

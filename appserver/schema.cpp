@@ -324,6 +324,14 @@ static const QStringList kVersion7 = {
         kullanildi INTEGER NOT NULL DEFAULT 0, tahsilat_idno INTEGER))"),
 };
 
+// Version 8: the counts of failed logins, so that every server process on the database holds back
+// the same guesser.
+static const QStringList kVersion8 = {
+    QStringLiteral(R"(CREATE TABLE giris_denemeleri (
+        anahtar TEXT PRIMARY KEY, hatalar INTEGER NOT NULL, son INTEGER NOT NULL))"),
+    QStringLiteral("CREATE INDEX giris_denemeleri_son ON giris_denemeleri(son)"),
+};
+
 static SchemaStep statements(const QStringList& sql) {
     return [sql](QSqlDatabase& db) {
         for (const QString& statement : sql)
@@ -338,7 +346,8 @@ const QList<SchemaStep>& schemaSteps() {
                                             statements(kVersion4),
                                             version5,
                                             statements(version6()),
-                                            statements(kVersion7)};
+                                            statements(kVersion7),
+                                            statements(kVersion8)};
     return steps;
 }
 

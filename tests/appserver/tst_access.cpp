@@ -2,6 +2,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
 #include <functional>
@@ -71,6 +72,22 @@ class TestAccess : public QObject {
 
     // Changes as soon as the server commits anything to the database.
     int dataVersion() { return number(QStringLiteral("PRAGMA data_version")); }
+    // What a call could change of the business data, as one text: a wrong password is counted in
+    // the database, so its call does change the database, but nothing of this.
+    QString businessData() {
+        QStringList parts;
+        for (const char* table :
+             {"sepet", "siparisler", "siparis_satirlari", "bakiye_degisiklikleri", "giden_kutusu",
+              "cari_hareketler", "tahsilatlar", "odeme_formlari", "sanalpos_makbuzlari",
+              "kullanicilar", "dosyalar"}) {
+            QSqlQuery q(m_db->database());
+            q.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+            while (q.next())
+                for (int i = 0; i < q.record().count(); ++i)
+                    parts << q.value(i).toString();
+        }
+        return parts.join(QLatin1Char('|'));
+    }
 
     // One ticked basket line in each account, and its first order line open, the same every time.
     void freshBaskets() {
@@ -301,6 +318,7 @@ private Q_SLOTS:
             const Scenario s = scenario(Caller(caller));
             auto connection = connectionFor(Caller(caller), s);
             const int before = dataVersion();
+            const QString businessBefore = caller == WrongPassword ? businessData() : QString();
             int status = 200;
             QString message;
             try {
@@ -315,7 +333,8 @@ private Q_SLOTS:
                      qPrintable(
                          QStringLiteral("caller %1: %2 %3").arg(caller).arg(status).arg(message)));
             if (status != 200) {
-                QVERIFY2(dataVersion() == before,
+                QVERIFY2(caller == WrongPassword ? businessData() == businessBefore
+                                                 : dataVersion() == before,
                          qPrintable(QStringLiteral("caller %1 changed data").arg(caller)));
                 // The refusal names the method.
                 QVERIFY2(message.startsWith(QLatin1String(QTest::currentDataTag()) + u':'),
@@ -396,9 +415,21 @@ private Q_SLOTS:
         }
     }
 
-    // A count is forgotten a while after its last failure.
+    // A count is forgotten a while after its last failure, kept in the process or in the
+    // database the server processes share.
+    void guessesAreForgotten_data() {
+        QTest::addColumn<bool>("inDatabase");
+        QTest::newRow("in the process") << false;
+        QTest::newRow("in the database") << true;
+    }
     void guessesAreForgotten() {
-        GuessLimiter limiter;
+        QFETCH(bool, inDatabase);
+        QTemporaryDir dir;
+        std::optional<appserver::Database> database;
+        if (inDatabase)
+            database.emplace(dir.filePath(QStringLiteral("sayilar.db")));
+        GuessLimiter limiter(
+            {}, inDatabase ? appserver::countsInDatabase(*database) : appserver::countsInMemory());
         auto now = GuessLimiter::Clock::now();
         limiter.now = [&now] { return now; };
         const QString address = QStringLiteral("10.0.0.1");
