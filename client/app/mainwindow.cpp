@@ -12,6 +12,8 @@
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <vector>
 
 #include "account/bakiyesiparisler.h"
 #include "account/cariekstre.h"
@@ -563,13 +565,17 @@ void TForm1::BaslangicGorevi() {
     QPointer<TForm1> self(this);
     QPointer<Bantlar> bantlar(m_bantlar);
     Async([self, bantlar, session, clones] {
-        AnaBilgiAl(self, session);
-        Bantlar::KayanYaziAl(bantlar, *clones[0]);
-        Bantlar::BannerREsimAl(bantlar, *clones[1]);
-        Bantlar::BannerREsimAlUst(bantlar, *clones[2]);
-        Bantlar::BannerREsimAlAlt(bantlar, *clones[3]);
-        AcilisReklamAdetAl(self, *clones[4]);
-        BalonYaz(self, *clones[5], session);
+        // A load the server answers with an error is reported, and the next ones still run.
+        const std::vector<std::function<void()>> steps = {
+            [&] { AnaBilgiAl(self, session); },
+            [&] { Bantlar::KayanYaziAl(bantlar, *clones[0]); },
+            [&] { Bantlar::BannerREsimAl(bantlar, *clones[1]); },
+            [&] { Bantlar::BannerREsimAlUst(bantlar, *clones[2]); },
+            [&] { Bantlar::BannerREsimAlAlt(bantlar, *clones[3]); },
+            [&] { AcilisReklamAdetAl(self, *clones[4]); },
+            [&] { BalonYaz(self, *clones[5], session); }};
+        for (const auto& step : steps)
+            runReportingErrors(step);
     })->Await([self] {
         if (!self)
             return;

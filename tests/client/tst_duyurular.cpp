@@ -276,6 +276,20 @@ private Q_SLOTS:
                         .arg(QString(text).replace(QLatin1Char('\''), QLatin1String("''")))));
     }
 
+    // A load the server answers with an error doesn't keep the later ones from running.
+    void aFailingLoadLeavesTheOthers() {
+        QVERIFY(sql(QStringLiteral("ALTER TABLE ayarlar RENAME TO ayarlar_gecici")));
+        Window window(m_demo.session);
+        window.w.show();
+        const bool started = window.startUp({});
+        QVERIFY(sql(QStringLiteral("ALTER TABLE ayarlar_gecici RENAME TO ayarlar")));
+        QVERIFY(started);
+        QCOMPARE(window.w.bantlar()->kayanyazi()->itemCount(), 0);
+        QCOMPARE(window.w.bantlar()->Panel5()->height(), 88);
+        QCOMPARE(window.w.acilisAdet(), 3);
+        QCOMPARE(window.pages->tabText(1).section(QLatin1Char('='), 1), QStringLiteral("Sepet"));
+    }
+
     // In the advert window: one advert reads "1 / 1" and neither arrow moves; a click on an
     // advert without an action, and any key but the arrows, close it without an action.
     void advertWindowClosing_data() {
