@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "appserver/copyto.h"
 #include "appserver/database.h"
 #include "appserver/demodata.h"
 #include "appserver/httpserver.h"
@@ -47,6 +48,7 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA users\n"
     "  zerda-appserver --db DOSYA outbox\n"
     "  zerda-appserver --db DOSYA export-mail NUMARA DOSYA.eml\n"
+    "  zerda-appserver --db DOSYA copy-to postgresql://KULLANICI@SUNUCU:KAPI/VERITABANI\n"
     "  zerda-appserver --db DOSYA promotions\n"
     "  zerda-appserver --db DOSYA set-scrolling-text METIN\n"
     "  zerda-appserver --db DOSYA add-announcement --title BASLIK [--action EYLEM] --picture "
@@ -124,6 +126,10 @@ CommandLine parse(const QStringList& arguments) {
     line.database = line.options.value(QStringLiteral("--db"));
     if (line.command.isEmpty())
         throw UsageError(QStringLiteral("Bir komut verin"));
+    if (line.database.startsWith(QLatin1String("postgresql:")) ||
+        line.database.startsWith(QLatin1String("postgres:")))
+        throw UsageError(QStringLiteral(
+            "--db bir SQLite dosyası olmalı; PostgreSQL'e kopyalamak için copy-to kullanın"));
     // Only making a signing key needs no database.
     if (line.database.isEmpty() && line.command != QLatin1String("keygen"))
         throw UsageError(QStringLiteral("--db DOSYA gerekli"));
@@ -510,6 +516,27 @@ int setPassword(const CommandLine& line) {
     return 0;
 }
 
+// The database copied into an empty PostgreSQL one, checked table by table.
+int copyTo(const CommandLine& line) {
+    expectPositional(line, 1);
+    Database database(line.database);
+    const QList<CopiedTable> tables = copyToPostgres(database, line.positional.at(0));
+    qint64 rows = 0;
+    for (const CopiedTable& t : tables) {
+        out() << QStringLiteral("%1: %2 satır, %3 sayı sütununun toplamı tutuyor\n")
+                     .arg(t.name)
+                     .arg(t.rows)
+                     .arg(t.checkedSums);
+        rows += t.rows;
+    }
+    out() << QStringLiteral(
+                 "Kopyalandı: %1 tablo, %2 satır; satır sayıları ve toplamlar iki "
+                 "veritabanında aynı\n")
+                 .arg(tables.size())
+                 .arg(rows);
+    return 0;
+}
+
 // One outbox entry saved as an e-mail file the administrator can open or pass on.
 int exportMail(const CommandLine& line) {
     expectPositional(line, 2);
@@ -721,6 +748,8 @@ int runCommandLine(const QStringList& arguments) {
             return listUsers(line);
         if (line.command == QLatin1String("outbox"))
             return listOutbox(line);
+        if (line.command == QLatin1String("copy-to"))
+            return copyTo(line);
         if (line.command == QLatin1String("export-mail"))
             return exportMail(line);
         if (line.command == QLatin1String("promotions"))

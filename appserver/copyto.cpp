@@ -1,0 +1,226 @@
+#include "appserver/copyto.h"
+
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUrl>
+#include <cmath>
+
+#include "protocol/errors.h"
+
+namespace zerda::appserver {
+
+namespace {
+
+[[noreturn]] void failed(const QString& what, const QSqlError& error) {
+    throw Error(QStringLiteral("PostgreSQL (%1): %2").arg(what, error.text()));
+}
+
+struct TargetConnection {
+    QString name;
+    QSqlDatabase db;
+    explicit TargetConnection(const QString& address)
+        : name(QStringLiteral("zerda-kopya-%1").arg(quintptr(this))) {
+        const QUrl url(address);
+        if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") &&
+                               url.scheme() != QLatin1String("postgres")))
+            throw Error(QStringLiteral("Geçersiz PostgreSQL adresi: %1 (postgresql://kullanıcı@"
+                                       "sunucu:kapı/veritabanı)")
+                            .arg(address));
+        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+            throw Error(QStringLiteral("Qt'nin PostgreSQL sürücüsü yok (libqt6sql6-psql paketi)"));
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        if (!url.host().isEmpty())
+            db.setHostName(url.host());
+        if (url.port() > 0)
+            db.setPort(url.port());
+        if (!url.userName().isEmpty())
+            db.setUserName(url.userName());
+        if (!url.password().isEmpty())
+            db.setPassword(url.password());
+        const QString database = url.path().mid(1);
+        if (!database.isEmpty())
+            db.setDatabaseName(database);
+        if (!db.open())
+            failed(QStringLiteral("bağlantı"), db.lastError());
+    }
+    ~TargetConnection() {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+};
+
+QSqlQuery run(QSqlDatabase& db, const QString& sql) {
+    QSqlQuery q(db);
+    if (!q.exec(sql))
+        failed(sql.left(120), q.lastError());
+    return q;
+}
+
+// A table's statement as PostgreSQL takes it: its integers 64-bit as SQLite's are, its reals
+// double precision, its blobs byte arrays.
+QString postgresStatement(const QString& sqlite) {
+    QString sql = sqlite;
+    sql.replace(QRegularExpression(QStringLiteral("\\bINTEGER\\b")), QStringLiteral("BIGINT"));
+    sql.replace(QRegularExpression(QStringLiteral("\\bREAL\\b")),
+                QStringLiteral("DOUBLE PRECISION"));
+    sql.replace(QRegularExpression(QStringLiteral("\\bBLOB\\b")), QStringLiteral("BYTEA"));
+    sql.replace(QRegularExpression(QStringLiteral("\\bchar\\(")), QStringLiteral("chr("));
+    return sql;
+}
+
+struct Column {
+    QString name;
+    QString type;
+    bool key = false;
+    bool numeric() const {
+        return type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL"));
+    }
+};
+
+QList<Column> columnsOf(QSqlDatabase db, const QString& table) {
+    QList<Column> columns;
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    while (q.next())
+        columns.append(
+            {q.value(1).toString(), q.value(2).toString().toUpper(), q.value(5).toInt() > 0});
+    return columns;
+}
+
+// The tables in the order they were made, so that every table comes after those it refers to;
+// the search index's own tables are the engine's and are left out.
+QList<std::pair<QString, QString>> tablesOf(QSqlDatabase db) {
+    QList<std::pair<QString, QString>> tables;
+    QSqlQuery q(db);
+    q.exec(
+        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT "
+                       "LIKE 'sqlite_%' AND name <> 'stok_arama' AND name NOT LIKE "
+                       "'stok_arama_%' ORDER BY rowid"));
+    while (q.next())
+        tables.append({q.value(0).toString(), q.value(1).toString()});
+    return tables;
+}
+
+bool sameSum(const QVariant& a, const QVariant& b) {
+    const double x = a.toDouble(), y = b.toDouble();
+    return std::abs(x - y) <= 1e-6 * std::max({1.0, std::abs(x), std::abs(y)});
+}
+
+}  // namespace
+
+QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
+    QSqlDatabase from = source.connection();
+    TargetConnection target(address);
+    QSqlDatabase& to = target.db;
+    QSqlQuery existing = run(to, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
+                                                "WHERE table_schema = current_schema()"));
+    if (existing.next() && existing.value(0).toInt() > 0)
+        throw Error(
+            QStringLiteral("Hedef veritabanı boş değil; kopyalama yalnızca boş bir "
+                           "PostgreSQL veritabanına yapılır"));
+
+    const auto tables = tablesOf(from);
+    QList<CopiedTable> copied;
+    if (!to.transaction())
+        failed(QStringLiteral("işlem"), to.lastError());
+    try {
+        for (const auto& [table, sql] : tables)
+            run(to, postgresStatement(sql));
+        QSqlQuery indexes(from);
+        indexes.exec(
+            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql "
+                           "IS NOT NULL ORDER BY rowid"));
+        while (indexes.next())
+            run(to, postgresStatement(indexes.value(0).toString()));
+
+        for (const auto& [table, sql] : tables) {
+            const QList<Column> columns = columnsOf(from, table);
+            QStringList names, marks;
+            for (const Column& c : columns) {
+                names << c.name;
+                marks << QStringLiteral("?");
+            }
+            QSqlQuery insert(to);
+            if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                    .arg(table, names.join(QLatin1String(", ")),
+                                         marks.join(QLatin1String(", ")))))
+                failed(table, insert.lastError());
+            QSqlQuery rows(from);
+            rows.setForwardOnly(true);
+            if (!rows.exec(QStringLiteral("SELECT %1 FROM %2")
+                               .arg(names.join(QLatin1String(", ")), table)))
+                throw Error(QStringLiteral("%1 okunamadı: %2").arg(table, rows.lastError().text()));
+            CopiedTable done{table, 0, 0};
+            while (rows.next()) {
+                for (int i = 0; i < columns.size(); ++i) {
+                    QVariant v = rows.value(i);
+                    if (columns[i].type == QLatin1String("BLOB") && !v.isNull())
+                        v = v.toByteArray();
+                    insert.bindValue(i, v);
+                }
+                if (!insert.exec())
+                    failed(table, insert.lastError());
+                ++done.rows;
+            }
+            // A table numbered by the server goes on from its highest number.
+            const QList<Column> keys = [&] {
+                QList<Column> k;
+                for (const Column& c : columns)
+                    if (c.key)
+                        k << c;
+                return k;
+            }();
+            if (keys.size() == 1 && keys.first().type == QLatin1String("INTEGER")) {
+                const QString column = keys.first().name;
+                const QString sequence = table + QLatin1Char('_') + column + QStringLiteral("_seq");
+                run(to, QStringLiteral("CREATE SEQUENCE %1 OWNED BY %2.%3")
+                            .arg(sequence, table, column));
+                run(to, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT nextval('%3')")
+                            .arg(table, column, sequence));
+                run(to, QStringLiteral("SELECT setval('%1', COALESCE((SELECT MAX(%2) FROM %3), 0) "
+                                       "+ 1, false)")
+                            .arg(sequence, column, table));
+            }
+            // The check: as many rows, and every numeric column's sum the same.
+            QStringList measures{QStringLiteral("COUNT(*)")};
+            for (const Column& c : columns)
+                if (c.numeric())
+                    measures << QStringLiteral("SUM(%1)").arg(c.name);
+            const QString measure =
+                QStringLiteral("SELECT %1 FROM %2").arg(measures.join(QLatin1String(", ")), table);
+            QSqlQuery a(from), b(to);
+            if (!a.exec(measure) || !a.next())
+                throw Error(QStringLiteral("%1 sayılamadı: %2").arg(table, a.lastError().text()));
+            b = run(to, measure);
+            b.next();
+            if (a.value(0).toLongLong() != done.rows || b.value(0).toLongLong() != done.rows)
+                throw Error(QStringLiteral("%1: kaynakta %2, hedefte %3 satır; kopya tutmuyor")
+                                .arg(table)
+                                .arg(a.value(0).toLongLong())
+                                .arg(b.value(0).toLongLong()));
+            for (int i = 1; i < measures.size(); ++i) {
+                if (!sameSum(a.value(i), b.value(i)))
+                    throw Error(
+                        QStringLiteral("%1: %2 kaynakta %3, hedefte %4; kopya tutmuyor")
+                            .arg(table, measures[i], a.value(i).toString(), b.value(i).toString()));
+                ++done.checkedSums;
+            }
+            copied << done;
+        }
+        run(to, QStringLiteral("CREATE TABLE sema_surumu (surum BIGINT NOT NULL)"));
+        run(to, QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (%1)")
+                    .arg(source.schemaVersion()));
+        if (!to.commit())
+            failed(QStringLiteral("işlemin sonu"), to.lastError());
+    } catch (...) {
+        to.rollback();
+        throw;
+    }
+    return copied;
+}
+
+}  // namespace zerda::appserver

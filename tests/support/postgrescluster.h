@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// A throw-away PostgreSQL cluster for one test program: made with initdb in a temporary folder,
+// run by pg_ctl on a free loopback port, stopped and removed at the end. PostgreSQL refuses to run
+// as root, so under root the cluster is run by the system user "postgres" that Debian's package
+// makes. Its one role, "zerda", owns everything and needs no password on the loopback.
+class PostgresCluster {
+public:
+    PostgresCluster();
+    ~PostgresCluster();
+
+    bool ready() const { return m_ready; }
+    // Why the cluster could not be started, for the test's failure message.
+    QString error() const { return m_error; }
+    int port() const { return m_port; }
+    // The address of a database of the cluster, as the server's --db takes it.
+    QString url(const QString& database) const;
+    // Makes an empty database; false (with error()) when it can't.
+    bool createDatabase(const QString& name);
+
+private:
+    bool run(const QString& program, const QStringList& arguments);
+    QString binary(const QString& name) const;
+
+    QTemporaryDir m_dir;
+    QString m_bin;
+    QString m_data;
+    bool m_asPostgres = false;
+    bool m_ready = false;
+    int m_port = 0;
+    QString m_error;
+};
