@@ -5,6 +5,7 @@
 #include <latch>
 
 #include "server/proxim.h"
+#include "server/tablereader.h"
 #include "support/demosession.h"
 
 using namespace zerda;
@@ -90,6 +91,33 @@ private Q_SLOTS:
         // The counts are the database's, so the administrator can clear them.
         QVERIFY(m_demo.db->execute(QStringLiteral("DELETE FROM giris_denemeleri")));
         QCOMPARE(login(1, kDemoPassword), 200);
+    }
+
+    // An answer one process keeps is not given again once the other process has changed the
+    // data behind it: the new order shows at once.
+    void keptAnswersFollowTheOtherProcess() {
+        const TSonucBilgisi& dealer = m_demo.session;
+        auto previousOrders = [&](int process) {
+            auto c = connectionTo(process);
+            signIn(*c, dealer);
+            c->Open();
+            TableReader orders = TServerMethods1Client(*c).OncekiSiparisler(dealer.CARINO());
+            int rows = 0;
+            while (orders.Next())
+                ++rows;
+            return rows;
+        };
+        const int before = previousOrders(0);
+        QCOMPARE(previousOrders(0), before);  // now kept by the first process
+        auto c = connectionTo(1);
+        signIn(*c, dealer);
+        c->Open();
+        TServerMethods1Client proxy(*c);
+        proxy.SepetEkle2(dealer, dealer.CARINO(), 71, QString(), QString(), 1, 20, 0, 0, 0, 0, 0, 0,
+                         0);
+        QVERIFY(proxy.SiparisKaydet(dealer, dealer.CARINO(), 3, 1, QStringLiteral("öteki süreç"),
+                                    dealer.Sirano(), 2));
+        QCOMPARE(previousOrders(0), before + 1);
     }
 
     // The same basket sent to the two processes at the same moment makes exactly one order.
