@@ -184,13 +184,17 @@ void Bantlar::fitHeaderBanner() {
         return;
     const QSize room = m_RxGIFAnimator1->contentsRect().size();
     if (room.width() < m_headerSize.width() * 6 / 10) {
+        // Nobody sees it: it doesn't play either.
         m_RxGIFAnimator1->setMovie(nullptr);
         m_RxGIFAnimator1->clear();
+        m_headerMovie->setPaused(true);
         return;
     }
     m_headerMovie->setScaledSize(m_headerSize.scaled(room, Qt::KeepAspectRatio));
-    if (m_RxGIFAnimator1->movie() != m_headerMovie.get())
+    if (m_RxGIFAnimator1->movie() != m_headerMovie.get()) {
         m_RxGIFAnimator1->setMovie(m_headerMovie.get());
+        m_headerMovie->setPaused(false);
+    }
 }
 
 bool Bantlar::eventFilter(QObject* watched, QEvent* event) {

@@ -221,6 +221,13 @@ private Q_SLOTS:
         QVERIFY(b->RealTimeMarquee1()->isVisible() && b->RealTimeMarquee1()->active());
         QCOMPARE(b->RealTimeMarquee1()->height(), 48);
         QCOMPARE(b->Panel5()->height(), 88);
+        // On a narrow window the header banner gives way rather than be squeezed, and stops.
+        QCOMPARE(b->headerMovie()->state(), QMovie::Running);
+        window.w.resize(1024, 700);
+        QTRY_COMPARE(b->headerMovie()->state(), QMovie::Paused);
+        QVERIFY(!window.w.findChild<QLabel*>(QStringLiteral("RxGIFAnimator1"))->movie());
+        window.w.resize(1366, 700);
+        QTRY_COMPARE(b->headerMovie()->state(), QMovie::Running);
         // The strip scrolls the bottom picture.
         QCOMPARE(b->RealTimeMarquee1()->picture(0).toImage(), b->Image3()->pixmap().toImage());
     }
