@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "appserver/postgresschema.h"
 #include "protocol/errors.h"
 
 namespace zerda::appserver {
@@ -60,18 +61,6 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql) {
     return q;
 }
 
-// A table's statement as PostgreSQL takes it: its integers 64-bit as SQLite's are, its reals
-// double precision, its blobs byte arrays.
-QString postgresStatement(const QString& sqlite) {
-    QString sql = sqlite;
-    sql.replace(QRegularExpression(QStringLiteral("\\bINTEGER\\b")), QStringLiteral("BIGINT"));
-    sql.replace(QRegularExpression(QStringLiteral("\\bREAL\\b")),
-                QStringLiteral("DOUBLE PRECISION"));
-    sql.replace(QRegularExpression(QStringLiteral("\\bBLOB\\b")), QStringLiteral("BYTEA"));
-    sql.replace(QRegularExpression(QStringLiteral("\\bchar\\(")), QStringLiteral("chr("));
-    return sql;
-}
-
 struct Column {
     QString name;
     QString type;
@@ -89,20 +78,6 @@ QList<Column> columnsOf(QSqlDatabase db, const QString& table) {
         columns.append(
             {q.value(1).toString(), q.value(2).toString().toUpper(), q.value(5).toInt() > 0});
     return columns;
-}
-
-// The tables in the order they were made, so that every table comes after those it refers to;
-// the search index's own tables are the engine's and are left out.
-QList<std::pair<QString, QString>> tablesOf(QSqlDatabase db) {
-    QList<std::pair<QString, QString>> tables;
-    QSqlQuery q(db);
-    q.exec(
-        QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND name NOT "
-                       "LIKE 'sqlite_%' AND name <> 'stok_arama' AND name NOT LIKE "
-                       "'stok_arama_%' ORDER BY rowid"));
-    while (q.next())
-        tables.append({q.value(0).toString(), q.value(1).toString()});
-    return tables;
 }
 
 bool sameSum(const QVariant& a, const QVariant& b) {
@@ -123,20 +98,13 @@ QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
             QStringLiteral("Hedef veritabanı boş değil; kopyalama yalnızca boş bir "
                            "PostgreSQL veritabanına yapılır"));
 
-    const auto tables = tablesOf(from);
+    const auto tables = currentTables();
     QList<CopiedTable> copied;
     if (!to.transaction())
         failed(QStringLiteral("işlem"), to.lastError());
     try {
-        for (const auto& [table, sql] : tables)
-            run(to, postgresStatement(sql));
-        QSqlQuery indexes(from);
-        indexes.exec(
-            QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql "
-                           "IS NOT NULL ORDER BY rowid"));
-        while (indexes.next())
-            run(to, postgresStatement(indexes.value(0).toString()));
-
+        for (const QString& statement : postgresSchema())
+            run(to, statement);
         for (const auto& [table, sql] : tables) {
             const QList<Column> columns = columnsOf(from, table);
             QStringList names, marks;
@@ -154,6 +122,9 @@ QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
             if (!rows.exec(QStringLiteral("SELECT %1 FROM %2")
                                .arg(names.join(QLatin1String(", ")), table)))
                 throw Error(QStringLiteral("%1 okunamadı: %2").arg(table, rows.lastError().text()));
+            // What the target's triggers wrote while earlier tables came in (the versions of the
+            // order data) gives way to the source's own.
+            run(to, QStringLiteral("DELETE FROM %1").arg(table));
             CopiedTable done{table, 0, 0};
             while (rows.next()) {
                 for (int i = 0; i < columns.size(); ++i) {
@@ -176,14 +147,9 @@ QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
             }();
             if (keys.size() == 1 && keys.first().type == QLatin1String("INTEGER")) {
                 const QString column = keys.first().name;
-                const QString sequence = table + QLatin1Char('_') + column + QStringLiteral("_seq");
-                run(to, QStringLiteral("CREATE SEQUENCE %1 OWNED BY %2.%3")
-                            .arg(sequence, table, column));
-                run(to, QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 SET DEFAULT nextval('%3')")
-                            .arg(table, column, sequence));
-                run(to, QStringLiteral("SELECT setval('%1', COALESCE((SELECT MAX(%2) FROM %3), 0) "
-                                       "+ 1, false)")
-                            .arg(sequence, column, table));
+                run(to, QStringLiteral("SELECT setval('%1_%2_seq', COALESCE((SELECT MAX(%2) FROM "
+                                       "%1), 0) + 1, false)")
+                            .arg(table, column));
             }
             // The check: as many rows, and every numeric column's sum the same.
             QStringList measures{QStringLiteral("COUNT(*)")};
@@ -211,9 +177,6 @@ QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
             }
             copied << done;
         }
-        run(to, QStringLiteral("CREATE TABLE sema_surumu (surum BIGINT NOT NULL)"));
-        run(to, QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (%1)")
-                    .arg(source.schemaVersion()));
         if (!to.commit())
             failed(QStringLiteral("işlemin sonu"), to.lastError());
     } catch (...) {

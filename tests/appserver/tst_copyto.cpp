@@ -13,6 +13,28 @@ class TestCopyTo : public QObject {
     PostgresCluster m_cluster;
     std::unique_ptr<AppServerProcess> m_demo;
 
+    // The rows of a query, each as its first two columns joined.
+    QStringList targetRows(const QString& database, const QString& sql) {
+        QStringList rows;
+        {
+            QSqlDatabase db =
+                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("r"));
+            db.setHostName(QStringLiteral("127.0.0.1"));
+            db.setPort(m_cluster.port());
+            db.setUserName(QStringLiteral("zerda"));
+            db.setDatabaseName(database);
+            if (db.open()) {
+                QSqlQuery q(db);
+                q.exec(sql);
+                while (q.next())
+                    rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("r"));
+        return rows;
+    }
+
     QVariant target(const QString& database, const QString& sql) {
         QVariant value;
         {
@@ -76,6 +98,62 @@ private Q_SLOTS:
                    QStringLiteral("SELECT nextval('siparisler_siparisno_seq')"))
                 .toLongLong(),
             source.value(QStringLiteral("SELECT MAX(siparisno) + 1 FROM siparisler")).toLongLong());
+    }
+
+    // The copy works as the server's database: the search index holds every item's text folded
+    // as SQLite's does and finds what SQLite's finds, numbering goes on, and the versions of the
+    // order data move with the changes.
+    void copyKeepsTheServersMachinery() {
+        const DatabaseCheck source(m_demo->databasePath());
+        QStringList folded;
+        {
+            QSqlQuery q(source.database());
+            q.exec(QStringLiteral("SELECT rowid, metin FROM stok_arama ORDER BY rowid"));
+            while (q.next())
+                folded << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
+        }
+        QVERIFY(!folded.isEmpty());
+        QCOMPARE(targetRows(QStringLiteral("b2b"),
+                            QStringLiteral("SELECT stokno, metin FROM stok_arama ORDER BY stokno")),
+                 folded);
+        for (const char* word : {"BALATA", "FILTRE", "ZR1000"})
+            QCOMPARE(
+                target(QStringLiteral("b2b"),
+                       QStringLiteral("SELECT COUNT(*) FROM stok_arama WHERE metin LIKE '%%1%'")
+                           .arg(QLatin1String(word)))
+                    .toInt(),
+                source
+                    .value(QStringLiteral("SELECT COUNT(*) FROM stok_arama WHERE stok_arama "
+                                          "MATCH '\"%1\"'")
+                               .arg(QLatin1String(word)))
+                    .toInt());
+
+        const QString account = QStringLiteral("SELECT surum FROM cari_surumu WHERE carino = 1");
+        const QString shared = QStringLiteral("SELECT surum FROM veri_surumu WHERE ad = 'ortak'");
+        const qint64 accountBefore = target(QStringLiteral("b2b"), account).toLongLong();
+        const qint64 sharedBefore = target(QStringLiteral("b2b"), shared).toLongLong();
+        QCOMPARE(accountBefore, source.value(account).toLongLong());
+        const QStringList changes = targetRows(
+            QStringLiteral("b2b"),
+            QStringLiteral("WITH yeni AS (INSERT INTO siparisler (carino, tarih, saat, verenid, "
+                           "teslimid, kargoid, kargofirmaid, aciklama, durum) SELECT carino, "
+                           "tarih, saat, verenid, teslimid, kargoid, kargofirmaid, 'kopya', 0 FROM "
+                           "siparisler WHERE carino = 1 LIMIT 1 RETURNING siparisno) "
+                           "SELECT siparisno, (SELECT MAX(siparisno) FROM siparisler) FROM yeni"));
+        QCOMPARE(changes.size(), 1);
+        // Past the copied numbers (the test before took one of them already).
+        QVERIFY(changes.first().section(QLatin1Char('|'), 0, 0).toLongLong() >
+                source.value(QStringLiteral("SELECT MAX(siparisno) FROM siparisler")).toLongLong());
+        QCOMPARE(target(QStringLiteral("b2b"), account).toLongLong(), accountBefore + 1);
+        targetRows(QStringLiteral("b2b"),
+                   QStringLiteral("UPDATE stoklar SET adi = 'YENİ ÖN FREN DİSKİ' WHERE stokno = "
+                                  "(SELECT MIN(stokno) FROM stoklar) RETURNING stokno, adi"));
+        QCOMPARE(target(QStringLiteral("b2b"), shared).toLongLong(), sharedBefore + 1);
+        QVERIFY(target(QStringLiteral("b2b"),
+                       QStringLiteral("SELECT metin FROM stok_arama WHERE stokno = (SELECT "
+                                      "MIN(stokno) FROM stoklar)"))
+                    .toString()
+                    .contains(QStringLiteral("YENI ON FREN DISKI")));
     }
 
     // A database that holds tables already is left as it is; so is one the address can't reach.

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace zerda::appserver {
+
+// The schema of the current version as PostgreSQL takes it, made from the one definition the
+// SQLite database is made from: the tables with their keys, checks and indexes (integers 64-bit,
+// reals double precision, blobs byte arrays), a counter for every table the server numbers, the
+// versions of the order data kept by triggers, the stock search index as a trigram index
+// (pg_trgm) kept by a trigger, and the schema's version in `sema_surumu`.
+QStringList postgresSchema();
+
+// One statement of SQLite's turned into PostgreSQL's, as above.
+QString postgresStatement(const QString& sqlite);
+
+// The tables of the current schema in the order they are made, each with its statement; the
+// search index's own tables are left out.
+QList<std::pair<QString, QString>> currentTables();
+
+}  // namespace zerda::appserver
