@@ -4,9 +4,12 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlError>
+#include <QUrl>
 #include <atomic>
 #include <memory>
+#include <thread>
 
+#include "appserver/postgresschema.h"
 #include "appserver/schema.h"
 
 namespace zerda::appserver {
@@ -16,13 +19,24 @@ namespace {
 QAtomicInt g_databaseCounter;
 
 [[noreturn]] void failed(const QString& what, const QSqlError& error) {
-    throw Error(QStringLiteral("Veritabanı hatası (%1): %2").arg(what, error.text()));
+    const QString message = QStringLiteral("Veritabanı hatası (%1): %2").arg(what, error.text());
+    // PostgreSQL's word that a serialisable transaction met another one: it is tried again.
+    const QString state = error.nativeErrorCode();
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
+        throw SerializationFailure(message);
+    throw Error(message);
+}
+
+bool isPostgresAddress(const QString& path) {
+    return path.startsWith(QLatin1String("postgresql://")) ||
+           path.startsWith(QLatin1String("postgres://"));
 }
 
 }  // namespace
 
 Database::Database(const QString& path)
-    : m_path(QFileInfo(path).absoluteFilePath()),
+    : m_postgres(isPostgresAddress(path)),
+      m_path(m_postgres ? path : QFileInfo(path).absoluteFilePath()),
       m_connectionPrefix(
           QStringLiteral("zerda-db-%1-").arg(g_databaseCounter.fetchAndAddRelaxed(1))) {
     QSqlDatabase db = connection();
@@ -95,6 +109,8 @@ QSqlDatabase Database::connection() {
     const QString name = connectionName();
     if (QSqlDatabase::contains(name))
         return QSqlDatabase::database(name);
+    if (m_postgres)
+        return openPostgres(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
     holdings().connections << name;
     db.setDatabaseName(m_path);
@@ -111,12 +127,69 @@ QSqlDatabase Database::connection() {
     return db;
 }
 
+QSqlDatabase Database::openPostgres(const QString& name) {
+    const QUrl url(m_path);
+    if (!url.isValid())
+        throw Error(QStringLiteral("Geçersiz PostgreSQL adresi: %1")
+                        .arg(url.toDisplayString(QUrl::RemovePassword)));
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw Error(QStringLiteral("Qt'nin PostgreSQL sürücüsü yok (libqt6sql6-psql paketi)"));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+    holdings().connections << name;
+    // What the address leaves out comes from the PG* environment variables.
+    if (!url.host().isEmpty())
+        db.setHostName(url.host());
+    if (url.port() > 0)
+        db.setPort(url.port());
+    if (!url.userName().isEmpty())
+        db.setUserName(url.userName());
+    if (!url.password().isEmpty())
+        db.setPassword(url.password());
+    if (url.path().size() > 1)
+        db.setDatabaseName(url.path().mid(1));
+    if (!db.open())
+        failed(url.toDisplayString(QUrl::RemovePassword), db.lastError());
+    return db;
+}
+
 int Database::schemaVersion() {
-    return scalar(connection(), QStringLiteral("PRAGMA user_version")).toInt();
+    QSqlDatabase db = connection();
+    if (!m_postgres)
+        return scalar(db, QStringLiteral("PRAGMA user_version")).toInt();
+    if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                  "table_schema = current_schema() AND table_name = 'sema_surumu'"))
+            .toInt() == 0)
+        return 0;
+    return scalar(db, QStringLiteral("SELECT surum FROM sema_surumu")).toInt();
+}
+
+void Database::createPostgresSchema() {
+    transaction([](QSqlDatabase& db) {
+        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                      "table_schema = current_schema()"))
+                .toInt() > 0)
+            throw Error(
+                QStringLiteral("PostgreSQL veritabanı boş değil ve sunucunun şemasını "
+                               "taşımıyor"));
+        for (const QString& statement : postgresSchema())
+            execute(db, statement);
+    });
 }
 
 void Database::migrate() {
     const int current = schemaVersion();
+    if (m_postgres) {
+        // A PostgreSQL database starts at the current version; later versions will bring their
+        // steps for it.
+        if (current == 0)
+            createPostgresSchema();
+        else if (current != kSchemaVersion)
+            throw Error(QStringLiteral("PostgreSQL veritabanının şema sürümü %1; bu sunucu %2 "
+                                       "sürümüyle çalışır")
+                            .arg(current)
+                            .arg(kSchemaVersion));
+        return;
+    }
     const auto& steps = schemaSteps();
     if (current > steps.size())
         throw Error(QStringLiteral("Veritabanının şema sürümü (%1) bu sunucudan yeni (%2)")
@@ -133,6 +206,26 @@ void Database::migrate() {
 void Database::transaction(const std::function<void(QSqlDatabase&)>& work) {
     QSqlDatabase db = connection();
     std::lock_guard turn(m_writer);
+    if (m_postgres) {
+        // Serialisable, so that what a transaction read still holds when it commits; one that met
+        // another process's is tried again from the start.
+        for (int attempt = 1;; ++attempt) {
+            execute(db, QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+            try {
+                work(db);
+                execute(db, QStringLiteral("COMMIT"));
+                return;
+            } catch (const SerializationFailure&) {
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                if (attempt >= kSerializationAttempts)
+                    throw;
+                std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
+            } catch (...) {
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+        }
+    }
     // IMMEDIATE takes the write lock at the start, so two writers wait for each other instead of
     // failing half-way.
     execute(db, QStringLiteral("BEGIN IMMEDIATE"));

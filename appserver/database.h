@@ -13,19 +13,29 @@
 
 namespace zerda::appserver {
 
-// The server's one SQLite database file. Each thread that uses it gets a connection of its own;
+// A serialisable transaction that met another one and may succeed when tried again.
+class SerializationFailure : public Error {
+public:
+    using Error::Error;
+};
+
+// The server's database: a SQLite file, or a PostgreSQL database given by its address
+// ("postgresql://user@host:port/dbname"). Each thread that uses it gets a connection of its own;
 // every write runs inside a transaction.
 class Database {
 public:
     static constexpr int kSchemaVersion = 8;
+    static constexpr int kSerializationAttempts = 20;
 
-    // Opens the file (created when missing) and brings its schema to the current version.
+    // Opens the file (created when missing) and brings its schema to the current version; an
+    // empty PostgreSQL database gets the current schema.
     explicit Database(const QString& path);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
 
     const QString& path() const { return m_path; }
+    bool isPostgres() const { return m_postgres; }
     int schemaVersion();
 
     // This thread's connection.
@@ -43,8 +53,11 @@ public:
 
 private:
     void migrate();
+    void createPostgresSchema();
+    QSqlDatabase openPostgres(const QString& name);
     QString connectionName() const;
 
+    bool m_postgres = false;
     QString m_path;
     QString m_connectionPrefix;
     std::mutex m_writer;

@@ -1,14 +1,20 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
+
+#include "appserver/authentication.h"
+#include "appserver/callerror.h"
+#include "appserver/database.h"
 
 #include "support/appserverprocess.h"
 #include "support/databasecheck.h"
 #include "support/postgrescluster.h"
 
-// The migration path to PostgreSQL: the demo database copied into a real, throw-away cluster,
-// checked by the command itself and here against the source, table by table.
-class TestCopyTo : public QObject {
+// The server's database on PostgreSQL, in a real, throw-away cluster: the schema it makes, its
+// serialisable transactions, the counts of failed logins, and the migration path, the demo
+// database copied and checked by the command itself and here against the source.
+class TestPostgres : public QObject {
     Q_OBJECT
     PostgresCluster m_cluster;
     std::unique_ptr<AppServerProcess> m_demo;
@@ -156,6 +162,91 @@ private Q_SLOTS:
                     .contains(QStringLiteral("YENI ON FREN DISKI")));
     }
 
+    // An empty database gets the server's schema at the current version, once; one that holds
+    // something else is refused.
+    void databaseMakesItsSchema() {
+        QVERIFY2(m_cluster.createDatabase(QStringLiteral("bos")), qPrintable(m_cluster.error()));
+        {
+            zerda::appserver::Database db(m_cluster.url(QStringLiteral("bos")));
+            QVERIFY(db.isPostgres());
+            QCOMPARE(db.schemaVersion(), zerda::appserver::Database::kSchemaVersion);
+        }
+        zerda::appserver::Database again(m_cluster.url(QStringLiteral("bos")));
+        QCOMPARE(again.schemaVersion(), zerda::appserver::Database::kSchemaVersion);
+        const DatabaseCheck source(m_demo->databasePath());
+        // Every table of SQLite's, and the search index and the version beside them.
+        QCOMPARE(target(QStringLiteral("bos"),
+                        QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                       "table_schema = 'public'"))
+                     .toInt(),
+                 source.value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = "
+                                             "'table' AND name NOT LIKE 'stok_arama%'"))
+                         .toInt() +
+                     2);
+
+        QVERIFY2(m_cluster.createDatabase(QStringLiteral("baska")), qPrintable(m_cluster.error()));
+        target(QStringLiteral("baska"), QStringLiteral("CREATE TABLE t (x INT)"));
+        try {
+            zerda::appserver::Database other(m_cluster.url(QStringLiteral("baska")));
+            QFAIL("a database holding other tables was taken");
+        } catch (const zerda::Error& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("boş değil")), qPrintable(e.message()));
+        }
+    }
+
+    // Two processes' worth of writers reading and counting up the same row: serialisable
+    // transactions that meet are tried again, and no count is lost.
+    void serialisableTransactionsAreTriedAgain() {
+        zerda::appserver::Database first(m_cluster.url(QStringLiteral("bos")));
+        zerda::appserver::Database second(m_cluster.url(QStringLiteral("bos")));
+        const QString read = QStringLiteral("SELECT surum FROM veri_surumu WHERE ad = 'ortak'");
+        const qint64 before = target(QStringLiteral("bos"), read).toLongLong();
+        constexpr int kEach = 25;
+        auto counter = [&](zerda::appserver::Database& database) {
+            return QThread::create([&database, read] {
+                for (int i = 0; i < kEach; ++i)
+                    database.transaction([&](QSqlDatabase& db) {
+                        const qint64 now = zerda::appserver::scalar(db, read).toLongLong();
+                        QThread::usleep(500);
+                        zerda::appserver::Query(
+                            db,
+                            QStringLiteral("UPDATE veri_surumu SET surum = ? WHERE ad = 'ortak'"))
+                            .bind(now + 1)
+                            .exec();
+                    });
+            });
+        };
+        QThread* a = counter(first);
+        QThread* b = counter(second);
+        a->start();
+        b->start();
+        QVERIFY(a->wait(60000) && b->wait(60000));
+        delete a;
+        delete b;
+        QCOMPARE(target(QStringLiteral("bos"), read).toLongLong(), before + 2 * kEach);
+    }
+
+    // The counts of failed logins work the same on PostgreSQL.
+    void guessCountsInPostgres() {
+        using zerda::appserver::GuessLimiter;
+        zerda::appserver::Database database(m_cluster.url(QStringLiteral("bos")));
+        GuessLimiter limiter({}, zerda::appserver::countsInDatabase(database));
+        auto now = GuessLimiter::Clock::now();
+        limiter.now = [&now] { return now; };
+        const QString address = QStringLiteral("10.0.0.1");
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count() > 0, i >= 5);
+            limiter.failed(address, QStringLiteral("DEMO"));
+        }
+        QVERIFY_THROWS_EXCEPTION(zerda::appserver::CallError,
+                                 limiter.admit(address, QStringLiteral("DEMO")));
+        now += std::chrono::minutes(16);
+        QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
+        limiter.failed(address, QStringLiteral("DEMO"));
+        limiter.succeeded(address, QStringLiteral("DEMO"));
+        QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
+    }
+
     // A database that holds tables already is left as it is; so is one the address can't reach.
     void refusedTargets_data() {
         QTest::addColumn<QString>("address");
@@ -184,5 +275,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCopyTo)
-#include "tst_copyto.moc"
+QTEST_GUILESS_MAIN(TestPostgres)
+#include "tst_postgres.moc"
