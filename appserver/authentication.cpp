@@ -129,17 +129,15 @@ public:
                 Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE son < ?"))
                     .bind(since)
                     .exec();
+            Query update(db, QStringLiteral("UPDATE giris_denemeleri SET hatalar = CASE WHEN "
+                                            "son >= ? THEN hatalar + 1 ELSE 1 END, son = ? WHERE "
+                                            "anahtar = ?"));
+            Query insert(db, QStringLiteral("INSERT INTO giris_denemeleri (anahtar, hatalar, son) "
+                                            "VALUES (?, 1, ?)"));
             for (const QString& key : keys) {
-                Query update(
-                    db, QStringLiteral("UPDATE giris_denemeleri SET hatalar = CASE WHEN son >= ? "
-                                       "THEN hatalar + 1 ELSE 1 END, son = ? WHERE anahtar = ?"));
                 update.bind(since).bind(now).bind(key).exec();
                 if (update.raw().numRowsAffected() == 0)
-                    Query(db, QStringLiteral("INSERT INTO giris_denemeleri (anahtar, hatalar, son) "
-                                             "VALUES (?, 1, ?)"))
-                        .bind(key)
-                        .bind(now)
-                        .exec();
+                    insert.bind(key).bind(now).exec();
             }
         });
     }

@@ -5,7 +5,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <QUrl>
 #include <cmath>
 
 #include "appserver/postgresschema.h"
@@ -23,29 +22,14 @@ struct TargetConnection {
     QString name;
     QSqlDatabase db;
     explicit TargetConnection(const QString& address)
-        : name(QStringLiteral("zerda-kopya-%1").arg(quintptr(this))) {
-        const QUrl url(address);
-        if (!url.isValid() || (url.scheme() != QLatin1String("postgresql") &&
-                               url.scheme() != QLatin1String("postgres")))
-            throw Error(QStringLiteral("Geçersiz PostgreSQL adresi: %1 (postgresql://kullanıcı@"
-                                       "sunucu:kapı/veritabanı)")
-                            .arg(address));
-        if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
-            throw Error(QStringLiteral("Qt'nin PostgreSQL sürücüsü yok (libqt6sql6-psql paketi)"));
-        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-        if (!url.host().isEmpty())
-            db.setHostName(url.host());
-        if (url.port() > 0)
-            db.setPort(url.port());
-        if (!url.userName().isEmpty())
-            db.setUserName(url.userName());
-        if (!url.password().isEmpty())
-            db.setPassword(url.password());
-        const QString database = url.path().mid(1);
-        if (!database.isEmpty())
-            db.setDatabaseName(database);
-        if (!db.open())
-            failed(QStringLiteral("bağlantı"), db.lastError());
+        : name(QStringLiteral("zerda-kopya-%1").arg(quintptr(this))),
+          db(addPostgresConnection(address, name)) {
+        if (!db.open()) {
+            const QSqlError error = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(name);
+            failed(QStringLiteral("bağlantı"), error);
+        }
     }
     ~TargetConnection() {
         db.close();
@@ -64,7 +48,6 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql) {
 struct Column {
     QString name;
     QString type;
-    bool key = false;
     bool numeric() const {
         return type.contains(QLatin1String("INT")) || type.contains(QLatin1String("REAL"));
     }
@@ -75,8 +58,7 @@ QList<Column> columnsOf(QSqlDatabase db, const QString& table) {
     QSqlQuery q(db);
     q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
     while (q.next())
-        columns.append(
-            {q.value(1).toString(), q.value(2).toString().toUpper(), q.value(5).toInt() > 0});
+        columns.append({q.value(1).toString(), q.value(2).toString().toUpper()});
     return columns;
 }
 
@@ -85,98 +67,87 @@ bool sameSum(const QVariant& a, const QVariant& b) {
     return std::abs(x - y) <= 1e-6 * std::max({1.0, std::abs(x), std::abs(y)});
 }
 
+// Copies the table's rows, then checks that both databases hold as many and that every numeric
+// column adds up to the same sum.
+CopiedTable copyTable(QSqlDatabase from, QSqlDatabase& to, const QString& table) {
+    const QList<Column> columns = columnsOf(from, table);
+    QStringList names, marks, measures{QStringLiteral("COUNT(*)")};
+    for (const Column& c : columns) {
+        names << c.name;
+        marks << QStringLiteral("?");
+        if (c.numeric())
+            measures << QStringLiteral("SUM(%1)").arg(c.name);
+    }
+    QSqlQuery insert(to);
+    if (!insert.prepare(
+            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                .arg(table, names.join(QLatin1String(", ")), marks.join(QLatin1String(", ")))))
+        failed(table, insert.lastError());
+    QSqlQuery rows(from);
+    rows.setForwardOnly(true);
+    if (!rows.exec(QStringLiteral("SELECT %1 FROM %2").arg(names.join(QLatin1String(", ")), table)))
+        throw Error(QStringLiteral("%1 okunamadı: %2").arg(table, rows.lastError().text()));
+    // What the target's triggers wrote while earlier tables came in (the versions of the order
+    // data) gives way to the source's own.
+    run(to, QStringLiteral("DELETE FROM %1").arg(table));
+    CopiedTable done{table, 0, 0};
+    while (rows.next()) {
+        for (int i = 0; i < columns.size(); ++i) {
+            QVariant v = rows.value(i);
+            if (columns[i].type == QLatin1String("BLOB") && !v.isNull())
+                v = v.toByteArray();
+            insert.bindValue(i, v);
+        }
+        if (!insert.exec())
+            failed(table, insert.lastError());
+        ++done.rows;
+    }
+
+    const QString measure =
+        QStringLiteral("SELECT %1 FROM %2").arg(measures.join(QLatin1String(", ")), table);
+    QSqlQuery a(from);
+    if (!a.exec(measure) || !a.next())
+        throw Error(QStringLiteral("%1 sayılamadı: %2").arg(table, a.lastError().text()));
+    QSqlQuery b = run(to, measure);
+    b.next();
+    if (a.value(0).toLongLong() != done.rows || b.value(0).toLongLong() != done.rows)
+        throw Error(QStringLiteral("%1: kaynakta %2, hedefte %3 satır; kopya tutmuyor")
+                        .arg(table)
+                        .arg(a.value(0).toLongLong())
+                        .arg(b.value(0).toLongLong()));
+    for (int i = 1; i < measures.size(); ++i) {
+        if (!sameSum(a.value(i), b.value(i)))
+            throw Error(QStringLiteral("%1: %2 kaynakta %3, hedefte %4; kopya tutmuyor")
+                            .arg(table, measures[i], a.value(i).toString(), b.value(i).toString()));
+        ++done.checkedSums;
+    }
+    return done;
+}
+
 }  // namespace
 
 QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
     QSqlDatabase from = source.connection();
     TargetConnection target(address);
     QSqlDatabase& to = target.db;
-    QSqlQuery existing = run(to, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables "
-                                                "WHERE table_schema = current_schema()"));
-    if (existing.next() && existing.value(0).toInt() > 0)
+    if (holdsTables(to))
         throw Error(
             QStringLiteral("Hedef veritabanı boş değil; kopyalama yalnızca boş bir "
                            "PostgreSQL veritabanına yapılır"));
 
-    const auto tables = currentTables();
     QList<CopiedTable> copied;
     if (!to.transaction())
         failed(QStringLiteral("işlem"), to.lastError());
     try {
         for (const QString& statement : postgresSchema())
             run(to, statement);
-        for (const auto& [table, sql] : tables) {
-            const QList<Column> columns = columnsOf(from, table);
-            QStringList names, marks;
-            for (const Column& c : columns) {
-                names << c.name;
-                marks << QStringLiteral("?");
-            }
-            QSqlQuery insert(to);
-            if (!insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                                    .arg(table, names.join(QLatin1String(", ")),
-                                         marks.join(QLatin1String(", ")))))
-                failed(table, insert.lastError());
-            QSqlQuery rows(from);
-            rows.setForwardOnly(true);
-            if (!rows.exec(QStringLiteral("SELECT %1 FROM %2")
-                               .arg(names.join(QLatin1String(", ")), table)))
-                throw Error(QStringLiteral("%1 okunamadı: %2").arg(table, rows.lastError().text()));
-            // What the target's triggers wrote while earlier tables came in (the versions of the
-            // order data) gives way to the source's own.
-            run(to, QStringLiteral("DELETE FROM %1").arg(table));
-            CopiedTable done{table, 0, 0};
-            while (rows.next()) {
-                for (int i = 0; i < columns.size(); ++i) {
-                    QVariant v = rows.value(i);
-                    if (columns[i].type == QLatin1String("BLOB") && !v.isNull())
-                        v = v.toByteArray();
-                    insert.bindValue(i, v);
-                }
-                if (!insert.exec())
-                    failed(table, insert.lastError());
-                ++done.rows;
-            }
-            // A table numbered by the server goes on from its highest number.
-            const QList<Column> keys = [&] {
-                QList<Column> k;
-                for (const Column& c : columns)
-                    if (c.key)
-                        k << c;
-                return k;
-            }();
-            if (keys.size() == 1 && keys.first().type == QLatin1String("INTEGER")) {
-                const QString column = keys.first().name;
-                run(to, QStringLiteral("SELECT setval('%1_%2_seq', COALESCE((SELECT MAX(%2) FROM "
-                                       "%1), 0) + 1, false)")
-                            .arg(table, column));
-            }
-            // The check: as many rows, and every numeric column's sum the same.
-            QStringList measures{QStringLiteral("COUNT(*)")};
-            for (const Column& c : columns)
-                if (c.numeric())
-                    measures << QStringLiteral("SUM(%1)").arg(c.name);
-            const QString measure =
-                QStringLiteral("SELECT %1 FROM %2").arg(measures.join(QLatin1String(", ")), table);
-            QSqlQuery a(from), b(to);
-            if (!a.exec(measure) || !a.next())
-                throw Error(QStringLiteral("%1 sayılamadı: %2").arg(table, a.lastError().text()));
-            b = run(to, measure);
-            b.next();
-            if (a.value(0).toLongLong() != done.rows || b.value(0).toLongLong() != done.rows)
-                throw Error(QStringLiteral("%1: kaynakta %2, hedefte %3 satır; kopya tutmuyor")
-                                .arg(table)
-                                .arg(a.value(0).toLongLong())
-                                .arg(b.value(0).toLongLong()));
-            for (int i = 1; i < measures.size(); ++i) {
-                if (!sameSum(a.value(i), b.value(i)))
-                    throw Error(
-                        QStringLiteral("%1: %2 kaynakta %3, hedefte %4; kopya tutmuyor")
-                            .arg(table, measures[i], a.value(i).toString(), b.value(i).toString()));
-                ++done.checkedSums;
-            }
-            copied << done;
-        }
+        for (const auto& [table, statement] : currentTables())
+            copied << copyTable(from, to, table);
+        // A table numbered by the server goes on from its highest number.
+        for (const auto& [table, column] : numberedTables())
+            run(to, QStringLiteral("SELECT setval('%1_%2_seq', COALESCE((SELECT MAX(%2) FROM %1), "
+                                   "0) + 1, false)")
+                        .arg(table, column));
         if (!to.commit())
             failed(QStringLiteral("işlemin sonu"), to.lastError());
     } catch (...) {

@@ -127,15 +127,15 @@ QSqlDatabase Database::connection() {
     return db;
 }
 
-QSqlDatabase Database::openPostgres(const QString& name) {
-    const QUrl url(m_path);
-    if (!url.isValid())
-        throw Error(QStringLiteral("Geçersiz PostgreSQL adresi: %1")
+QSqlDatabase addPostgresConnection(const QString& address, const QString& name) {
+    const QUrl url(address);
+    if (!url.isValid() || !isPostgresAddress(address))
+        throw Error(QStringLiteral("Geçersiz PostgreSQL adresi: %1 (postgresql://kullanıcı@"
+                                   "sunucu:kapı/veritabanı)")
                         .arg(url.toDisplayString(QUrl::RemovePassword)));
     if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
         throw Error(QStringLiteral("Qt'nin PostgreSQL sürücüsü yok (libqt6sql6-psql paketi)"));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
-    holdings().connections << name;
     // What the address leaves out comes from the PG* environment variables.
     if (!url.host().isEmpty())
         db.setHostName(url.host());
@@ -147,8 +147,14 @@ QSqlDatabase Database::openPostgres(const QString& name) {
         db.setPassword(url.password());
     if (url.path().size() > 1)
         db.setDatabaseName(url.path().mid(1));
+    return db;
+}
+
+QSqlDatabase Database::openPostgres(const QString& name) {
+    QSqlDatabase db = addPostgresConnection(m_path, name);
+    holdings().connections << name;
     if (!db.open())
-        failed(url.toDisplayString(QUrl::RemovePassword), db.lastError());
+        failed(QUrl(m_path).toDisplayString(QUrl::RemovePassword), db.lastError());
     return db;
 }
 
@@ -165,9 +171,7 @@ int Database::schemaVersion() {
 
 void Database::createPostgresSchema() {
     transaction([](QSqlDatabase& db) {
-        if (scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
-                                      "table_schema = current_schema()"))
-                .toInt() > 0)
+        if (holdsTables(db))
             throw Error(
                 QStringLiteral("PostgreSQL veritabanı boş değil ve sunucunun şemasını "
                                "taşımıyor"));

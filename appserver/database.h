@@ -69,6 +69,12 @@ private:
     QHash<QString, Kept> m_kept;
 };
 
+// A connection of the name to the PostgreSQL database at the address
+// ("postgresql://user[:password]@host[:port]/dbname"; what it leaves out comes from the PG*
+// environment variables), not opened yet. Raises Error for an address of anything else and when
+// Qt's PostgreSQL driver is missing.
+QSqlDatabase addPostgresConnection(const QString& address, const QString& name);
+
 // A prepared query on a connection; raises Error with the database's message when it fails.
 class Query {
 public:

@@ -137,6 +137,16 @@ QList<std::pair<QString, QString>> currentTables() {
     return current().tables;
 }
 
+bool holdsTables(QSqlDatabase db) {
+    return scalar(db, QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                     "table_schema = current_schema()"))
+               .toInt() > 0;
+}
+
+QList<std::pair<QString, QString>> numberedTables() {
+    return current().integerKeys;
+}
+
 QStringList postgresSchema() {
     const SchemaInMemory& schema = current();
     QStringList sql = {QStringLiteral(

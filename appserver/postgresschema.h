@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
 
@@ -12,11 +13,18 @@ namespace zerda::appserver {
 // (pg_trgm) kept by a trigger, and the schema's version in `sema_surumu`.
 QStringList postgresSchema();
 
+// Whether the PostgreSQL database holds any table of its own schema.
+bool holdsTables(QSqlDatabase db);
+
 // One statement of SQLite's turned into PostgreSQL's, as above.
 QString postgresStatement(const QString& sqlite);
 
 // The tables of the current schema in the order they are made, each with its statement; the
 // search index's own tables are left out.
 QList<std::pair<QString, QString>> currentTables();
+
+// The tables the server numbers, each with its key column; its counter is the sequence
+// `<table>_<column>_seq`.
+QList<std::pair<QString, QString>> numberedTables();
 
 }  // namespace zerda::appserver

@@ -1,5 +1,6 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QThread>
 #include <QtTest>
 
@@ -19,30 +20,9 @@ class TestPostgres : public QObject {
     PostgresCluster m_cluster;
     std::unique_ptr<AppServerProcess> m_demo;
 
-    // The rows of a query, each as its first two columns joined.
-    QStringList targetRows(const QString& database, const QString& sql) {
-        QStringList rows;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("r"));
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(m_cluster.port());
-            db.setUserName(QStringLiteral("zerda"));
-            db.setDatabaseName(database);
-            if (db.open()) {
-                QSqlQuery q(db);
-                q.exec(sql);
-                while (q.next())
-                    rows << q.value(0).toString() + QLatin1Char('|') + q.value(1).toString();
-            }
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("r"));
-        return rows;
-    }
-
-    QVariant target(const QString& database, const QString& sql) {
-        QVariant value;
+    // The rows a query gives in a database of the cluster, each as its values.
+    QList<QVariantList> query(const QString& database, const QString& sql) {
+        QList<QVariantList> rows;
         {
             QSqlDatabase db =
                 QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("t"));
@@ -52,13 +32,32 @@ class TestPostgres : public QObject {
             db.setDatabaseName(database);
             if (db.open()) {
                 QSqlQuery q(db);
-                if (q.exec(sql) && q.next())
-                    value = q.value(0);
+                q.exec(sql);
+                while (q.next()) {
+                    QVariantList row;
+                    for (int i = 0; i < q.record().count(); ++i)
+                        row << q.value(i);
+                    rows << row;
+                }
             }
             db.close();
         }
         QSqlDatabase::removeDatabase(QStringLiteral("t"));
-        return value;
+        return rows;
+    }
+
+    // The rows of a query, each as its first two columns joined.
+    QStringList targetRows(const QString& database, const QString& sql) {
+        QStringList rows;
+        for (const QVariantList& row : query(database, sql))
+            rows << row.value(0).toString() + QLatin1Char('|') + row.value(1).toString();
+        return rows;
+    }
+
+    // The first value of a query; invalid when it gives no row.
+    QVariant target(const QString& database, const QString& sql) {
+        const QList<QVariantList> rows = query(database, sql);
+        return rows.isEmpty() ? QVariant() : rows.first().value(0);
     }
 
 private Q_SLOTS:

@@ -337,7 +337,7 @@ private Q_SLOTS:
                             Qt::Key_Right);
             QVERIFY(!advert.loading());
         }
-        QCOMPARE(TacilisreklamPosition(advert), position);
+        QCOMPARE(TestDuyurular::position(advert), position);
         if (key)
             QTest::keyClick(advert.findChild<QLabel*>(QStringLiteral("cxImage1")), Qt::Key(key));
         else
@@ -366,9 +366,6 @@ private Q_SLOTS:
         QCOMPARE(opened, QList<QUrl>{QUrl(Settings::text(Setting::SiteUrl))});
         QCOMPARE(search->selectedText(), QStringLiteral("FİLTRE"));
     }
-
-private:
-    static QString TacilisreklamPosition(Tacilisreklam& advert) { return position(advert); }
 };
 
 QTEST_MAIN(TestDuyurular)
