@@ -1,12 +1,15 @@
 // The basket: one line per account and item, kept on the server; amounts are worked out here.
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
+#include <QTime>
 
 #include "appserver/methods.h"
 #include "appserver/pricing.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
 #include "protocol/records.h"
+#include "protocol/tdate.h"
 
 namespace zerda::appserver {
 
@@ -17,8 +20,15 @@ constexpr double kEnCokMiktar = 100000;
 // line stays a finite number well inside a double's exact range.
 constexpr double kEnYuksekFiyat = 1e9;
 
-// Today as a day number, as the dates are stored, and the time of day.
-const QString kNow = QStringLiteral("julianday('now', 'localtime') - 2415018.5");
+// Now as a day number, as the dates are stored, and the time of day as the lines show it; read
+// here rather than by the database, whose clock and time zone may be another machine's.
+TDate nowAsDayNumber() {
+    return dayNumberFromDateTime(QDateTime::currentDateTime());
+}
+
+QString timeOfDay() {
+    return QTime::currentTime().toString(QStringLiteral("HH:mm"));
+}
 
 double checkedQuantity(double quantity, const QString& method) {
     if (!(quantity > 0) || quantity > kEnCokMiktar)
@@ -213,9 +223,7 @@ void addBasketMethods(MethodTable& table) {
                     Query(db, QStringLiteral(
                                   "INSERT INTO sepet (carino, stokno, miktar, fiyat, kdv, ind1, "
                                   "ind2, ind3, ind4, sec, verenid, kampanyali, tarih, saat) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, %1, "
-                                  "strftime('%H:%M', 'now', 'localtime'))")
-                                  .arg(kNow))
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?)"))
                         .bind(context.account)
                         .bind(stokno)
                         .bind(quantity)
@@ -227,6 +235,8 @@ void addBasketMethods(MethodTable& table) {
                         .bind(p.rates[3])
                         .bind(context.caller->sirano)
                         .bind(campaign)
+                        .bind(nowAsDayNumber())
+                        .bind(timeOfDay())
                         .exec();
                 }
                 result = 1;
@@ -280,11 +290,11 @@ void addBasketMethods(MethodTable& table) {
             QSqlDatabase db = context.database.connection();
             Query q(db,
                     QStringLiteral(
-                        "SELECT COALESCE(SUM(CASE WHEN vade < %1 THEN borc ELSE 0 END), 0) - "
-                        "COALESCE(SUM(alacak), 0), MIN(CASE WHEN vade < %1 AND borc > 0 THEN vade "
-                        "END) FROM cari_hareketler WHERE carino = ?")
-                        .arg(kNow));
-            q.bind(context.account).exec();
+                        "SELECT COALESCE(SUM(CASE WHEN vade < ? THEN borc ELSE 0 END), 0) - "
+                        "COALESCE(SUM(alacak), 0), MIN(CASE WHEN vade < ? AND borc > 0 THEN vade "
+                        "END) FROM cari_hareketler WHERE carino = ?"));
+            const TDate now = nowAsDayNumber();
+            q.bind(now).bind(now).bind(context.account).exec();
             QString warning;
             if (q.next()) {
                 const double overdue = roundToCents(q.value(0).toDouble());
@@ -343,20 +353,19 @@ void addBasketMethods(MethodTable& table) {
                             {account})
                          .isValid())
                     return;
-                Query order(db,
-                            QStringLiteral("INSERT INTO siparisler (carino, tarih, saat, teslimid, "
-                                           "kargoid, kargofirmaid, aciklama, verenid, durum) "
-                                           "VALUES (?, %1, strftime('%H:%M', 'now', 'localtime'), "
-                                           "?, ?, ?, ?, ?, 0)")
-                                .arg(kNow));
+                Query order(
+                    db, QStringLiteral("INSERT INTO siparisler (carino, tarih, saat, teslimid, "
+                                       "kargoid, kargofirmaid, aciklama, verenid, durum) "
+                                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0) RETURNING siparisno"));
                 order.bind(account)
+                    .bind(nowAsDayNumber())
+                    .bind(timeOfDay())
                     .bind(choices.teslim)
                     .bind(choices.kargo)
                     .bind(choices.firma)
                     .bind(args.text(4))
-                    .bind(giver)
-                    .exec();
-                const qint64 siparisno = order.lastInsertId().toLongLong();
+                    .bind(giver);
+                const qint64 siparisno = order.execReturning().toLongLong();
                 Query(db,
                       QStringLiteral("INSERT INTO siparis_satirlari (siparisno, stokno, miktar, "
                                      "fiyat, kdv, ind1, ind2, ind3, ind4) "

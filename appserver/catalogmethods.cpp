@@ -46,50 +46,83 @@ QString phrase(const QString& text) {
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
+// A LIKE pattern that finds the text anywhere, its wildcards and escape character taken as they
+// stand.
+QString containing(const QString& text) {
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+        .replace(QLatin1Char('%'), QStringLiteral("\\%"))
+        .replace(QLatin1Char('_'), QStringLiteral("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
 // Which items a search text finds, as a condition on stoklar s with its values. Every word must
 // stand in the item's codes or names; a word of three letters or more is looked up in the trigram
 // index (as typed, or without its separators among the compact codes). Shorter words narrow the
 // rows the longer ones found; when there are only short words, the first one must begin the
-// item's compact stock code.
+// item's compact stock code. SQLite's index is a full-text table of trigrams searched by
+// phrases; PostgreSQL's is a trigram index on the text, searched by patterns.
 struct SearchCondition {
     QString sql;
     QVariantList values;
 };
 
-SearchCondition searchCondition(const QString& text) {
+SearchCondition searchCondition(const QString& text, bool postgres) {
     const QStringList words =
         foldedText(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    SearchCondition c;
+    if (words.isEmpty()) {
+        c.sql = QStringLiteral("1 = 0");
+        return c;
+    }
     QStringList matches, shortWords;
+    QVariantList matchValues;
     for (const QString& w : words) {
         const QString compact = compactText(w);
         if (w.size() < 3 && compact.size() < 3) {
             shortWords << w;
             continue;
         }
-        QStringList forms{phrase(w)};
+        QStringList forms{w};
         if (compact != w && compact.size() >= 3)
-            forms << phrase(compact);
-        matches << QLatin1Char('(') + forms.join(QStringLiteral(" OR ")) + QLatin1Char(')');
-    }
-    SearchCondition c;
-    if (words.isEmpty()) {
-        c.sql = QStringLiteral("0");
-        return c;
+            forms << compact;
+        QStringList alternatives;
+        for (const QString& form : forms) {
+            if (postgres) {
+                alternatives << QStringLiteral("a.metin LIKE ? ESCAPE '\\'");
+                matchValues << containing(form);
+            } else {
+                alternatives << phrase(form);
+            }
+        }
+        matches << QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
     }
     QStringList parts;
     if (!matches.isEmpty()) {
-        parts << QStringLiteral(
-            "s.stokno IN (SELECT rowid FROM stok_arama WHERE stok_arama MATCH ?)");
-        c.values << matches.join(QStringLiteral(" AND "));
+        if (postgres) {
+            parts << QStringLiteral("s.stokno IN (SELECT a.stokno FROM stok_arama a WHERE %1)")
+                         .arg(matches.join(QStringLiteral(" AND ")));
+            c.values << matchValues;
+        } else {
+            parts << QStringLiteral(
+                "s.stokno IN (SELECT rowid FROM stok_arama WHERE stok_arama MATCH ?)");
+            c.values << matches.join(QStringLiteral(" AND "));
+        }
     } else {
         const QString start = compactText(shortWords.takeFirst());
         const QString code = compactStockCode(QStringLiteral("s."));
         parts << QStringLiteral("%1 >= ? AND %1 < ?").arg(code);
         c.values << start << start + QChar(0xFFFF);
     }
+    const QString inText =
+        postgres ? QStringLiteral(
+                       "strpos((SELECT metin FROM stok_arama WHERE stokno = s.stokno), "
+                       "?) > 0")
+                 : QStringLiteral(
+                       "instr((SELECT metin FROM stok_arama WHERE rowid = s.stokno), "
+                       "?) > 0");
     for (const QString& w : shortWords) {
-        parts << QStringLiteral(
-            "instr((SELECT metin FROM stok_arama WHERE rowid = s.stokno), ?) > 0");
+        parts << inText;
         c.values << w;
     }
     c.sql = parts.join(QStringLiteral(" AND "));
@@ -213,7 +246,7 @@ void addCatalogueMethods(MethodTable& table) {
                                                     "karakter ve %2 kelime olabilir")
                                          .arg(kAramaUzunlugu)
                                          .arg(kAramaKelimesi));
-            const SearchCondition condition = searchCondition(text);
+            const SearchCondition condition = searchCondition(text, context.database.isPostgres());
             ItemList list;
             list.where = condition.sql;
             list.values = condition.values;

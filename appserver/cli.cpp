@@ -26,6 +26,7 @@
 #include "appserver/promotions.h"
 #include "appserver/signing.h"
 #include "protocol/errors.h"
+#include "protocol/tdate.h"
 
 namespace zerda::appserver {
 
@@ -72,7 +73,10 @@ const char* kUsage =
     "                  [--connections-per-address N]   (bir adresin açık bağlantıları, "
     "varsayılan 1000)\n"
     "                  [--trusted-proxy ADRES[,ADRES]]  (X-Forwarded-For başlığına güvenilen "
-    "dengeleyiciler)\n";
+    "dengeleyiciler)\n"
+    "DOSYA bir SQLite dosyası ya da bir PostgreSQL veritabanının adresidir:\n"
+    "  postgresql://KULLANICI@SUNUCU:KAPI/VERITABANI (eksik kısımlar PG* ortam "
+    "değişkenlerinden)\n";
 
 class UsageError : public Error {
 public:
@@ -126,13 +130,9 @@ CommandLine parse(const QStringList& arguments) {
     line.database = line.options.value(QStringLiteral("--db"));
     if (line.command.isEmpty())
         throw UsageError(QStringLiteral("Bir komut verin"));
-    if (line.database.startsWith(QLatin1String("postgresql:")) ||
-        line.database.startsWith(QLatin1String("postgres:")))
-        throw UsageError(QStringLiteral(
-            "--db bir SQLite dosyası olmalı; PostgreSQL'e kopyalamak için copy-to kullanın"));
     // Only making a signing key needs no database.
     if (line.database.isEmpty() && line.command != QLatin1String("keygen"))
-        throw UsageError(QStringLiteral("--db DOSYA gerekli"));
+        throw UsageError(QStringLiteral("--db DOSYA (ya da postgresql://...) gerekli"));
     return line;
 }
 
@@ -147,9 +147,12 @@ void expectPositional(const CommandLine& line, int count) {
 int initDemo(const CommandLine& line) {
     expectPositional(line, 0);
     const int items = line.number(QStringLiteral("--items"), 20000, 1, 2000000);
-    for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
-        if (QFile::exists(line.database + suffix) && !QFile::remove(line.database + suffix))
-            throw Error(QStringLiteral("%1 silinemedi").arg(line.database + suffix));
+    // A file is made anew; a PostgreSQL database must hold no data yet, which the demo's writing
+    // checks.
+    if (!isPostgresAddress(line.database))
+        for (const QString& suffix : {QString(), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            if (QFile::exists(line.database + suffix) && !QFile::remove(line.database + suffix))
+                throw Error(QStringLiteral("%1 silinemedi").arg(line.database + suffix));
     QElapsedTimer timer;
     timer.start();
     Database database(line.database);
@@ -157,7 +160,7 @@ int initDemo(const CommandLine& line) {
     options.items = items;
     const DemoSummary s = createDemoData(database, options);
     out() << QStringLiteral("Örnek veritabanı hazır: %1 (%2 ms)\n")
-                 .arg(line.database)
+                 .arg(displayedAddress(line.database))
                  .arg(timer.elapsed())
           << QStringLiteral(
                  "  %1 stok (%2 resimli), %3 cari, %4 kullanıcı, %5 sipariş, %6 cari hareket\n")
@@ -300,16 +303,15 @@ int listOrders(const CommandLine& line) {
     const int last = line.number(QStringLiteral("--last"), 5, 1, 1000000);
     Database database(line.database);
     QSqlDatabase db = database.connection();
-    Query orders(db,
-                 QStringLiteral("SELECT o.siparisno, date(o.tarih + 2415018.5), o.saat, c.carikod, "
-                                "c.cariadi, COALESCE(k.adi, ''), COALESCE(t.adi, ''), "
-                                "COALESCE(g.adi, ''), COALESCE(f.adi, ''), o.aciklama, o.durum "
-                                "FROM siparisler o JOIN cariler c ON c.carino = o.carino "
-                                "LEFT JOIN kullanicilar k ON k.sirano = o.verenid "
-                                "LEFT JOIN teslim_sekilleri t ON t.id = o.teslimid "
-                                "LEFT JOIN kargo_cinsleri g ON g.id = o.kargoid "
-                                "LEFT JOIN kargo_firmalari f ON f.id = o.kargofirmaid "
-                                "ORDER BY o.siparisno DESC LIMIT ?"));
+    Query orders(db, QStringLiteral("SELECT o.siparisno, o.tarih, o.saat, c.carikod, "
+                                    "c.cariadi, COALESCE(k.adi, ''), COALESCE(t.adi, ''), "
+                                    "COALESCE(g.adi, ''), COALESCE(f.adi, ''), o.aciklama, o.durum "
+                                    "FROM siparisler o JOIN cariler c ON c.carino = o.carino "
+                                    "LEFT JOIN kullanicilar k ON k.sirano = o.verenid "
+                                    "LEFT JOIN teslim_sekilleri t ON t.id = o.teslimid "
+                                    "LEFT JOIN kargo_cinsleri g ON g.id = o.kargoid "
+                                    "LEFT JOIN kargo_firmalari f ON f.id = o.kargofirmaid "
+                                    "ORDER BY o.siparisno DESC LIMIT ?"));
     orders.bind(last).exec();
     Query lines(db, QStringLiteral("SELECT s.barkod, s.adi, l.miktar, l.fiyat, l.ind1, l.ind2, "
                                    "l.ind3, l.ind4, l.kdv FROM siparis_satirlari l "
@@ -321,7 +323,7 @@ int listOrders(const CommandLine& line) {
         ++n;
         out() << QStringLiteral("#%1 %2 %3 %4 %5 veren=%6 durum=%7\n")
                      .arg(printable(orders.value(0).toString()),
-                          printable(orders.value(1).toString()),
+                          dateFromDayNumber(orders.value(1).toDouble()).toString(Qt::ISODate),
                           printable(orders.value(2).toString()),
                           printable(orders.value(3).toString()),
                           printable(orders.value(4).toString()),

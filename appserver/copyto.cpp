@@ -143,11 +143,7 @@ QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
             run(to, statement);
         for (const auto& [table, statement] : currentTables())
             copied << copyTable(from, to, table);
-        // A table numbered by the server goes on from its highest number.
-        for (const auto& [table, column] : numberedTables())
-            run(to, QStringLiteral("SELECT setval('%1_%2_seq', COALESCE((SELECT MAX(%2) FROM %1), "
-                                   "0) + 1, false)")
-                        .arg(table, column));
+        continueNumbering(to);
         if (!to.commit())
             failed(QStringLiteral("işlemin sonu"), to.lastError());
     } catch (...) {

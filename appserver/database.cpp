@@ -27,12 +27,17 @@ QAtomicInt g_databaseCounter;
     throw Error(message);
 }
 
+}  // namespace
+
 bool isPostgresAddress(const QString& path) {
     return path.startsWith(QLatin1String("postgresql://")) ||
            path.startsWith(QLatin1String("postgres://"));
 }
 
-}  // namespace
+QString displayedAddress(const QString& address) {
+    return isPostgresAddress(address) ? QUrl(address).toDisplayString(QUrl::RemovePassword)
+                                      : address;
+}
 
 Database::Database(const QString& path)
     : m_postgres(isPostgresAddress(path)),
@@ -154,7 +159,7 @@ QSqlDatabase Database::openPostgres(const QString& name) {
     QSqlDatabase db = addPostgresConnection(m_path, name);
     holdings().connections << name;
     if (!db.open())
-        failed(QUrl(m_path).toDisplayString(QUrl::RemovePassword), db.lastError());
+        failed(displayedAddress(m_path), db.lastError());
     return db;
 }
 
@@ -175,8 +180,12 @@ void Database::createPostgresSchema() {
             throw Error(
                 QStringLiteral("PostgreSQL veritabanı boş değil ve sunucunun şemasını "
                                "taşımıyor"));
-        for (const QString& statement : postgresSchema())
-            execute(db, statement);
+        // Written for PostgreSQL already, so not renamed again.
+        for (const QString& statement : postgresSchema()) {
+            QSqlQuery query(db);
+            if (!query.exec(statement))
+                failed(statement.simplified().left(80), query.lastError());
+        }
     });
 }
 
@@ -257,10 +266,22 @@ QVariant Database::recentScalar(const QString& sql, std::chrono::milliseconds ma
     return value;
 }
 
-Query::Query(QSqlDatabase db, const QString& sql) : m_query(db), m_sql(sql) {
-    m_query.setForwardOnly(true);
-    if (!m_query.prepare(sql))
-        failed(sql.simplified().left(80), m_query.lastError());
+QString inDialectOf(const QSqlDatabase& db, const QString& sql) {
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return sql;
+    for (const char* word : {"upper(", "char(", "INTEGER", "REAL", "BLOB"})
+        if (sql.contains(QLatin1String(word)))
+            return postgresStatement(sql);
+    return sql;
+}
+
+Query::Query(QSqlDatabase db, const QString& sql) : m_query(db), m_sql(inDialectOf(db, sql)) {
+    // Forward only saves SQLite a copy of the rows. Qt reads PostgreSQL's forward-only results
+    // row by row from the connection, where the next statement on it would lose the rest; the
+    // server reads one query's rows while it runs others, so there the rows come whole.
+    m_query.setForwardOnly(db.driverName() != QLatin1String("QPSQL"));
+    if (!m_query.prepare(m_sql))
+        failed(m_sql.simplified().left(80), m_query.lastError());
 }
 
 namespace {
@@ -292,10 +313,21 @@ Query& Query::exec() {
     return *this;
 }
 
+QVariant Query::execReturning() {
+    exec();
+    if (!m_query.next())
+        throw Error(QStringLiteral("Veritabanı hatası (%1): yeni satırın numarası dönmedi")
+                        .arg(m_sql.simplified().left(80)));
+    const QVariant value = m_query.value(0);
+    m_query.finish();
+    return value;
+}
+
 void execute(QSqlDatabase db, const QString& sql) {
     QSqlQuery query(db);
-    if (!query.exec(sql))
-        failed(sql.simplified().left(80), query.lastError());
+    const QString statement = inDialectOf(db, sql);
+    if (!query.exec(statement))
+        failed(statement.simplified().left(80), query.lastError());
 }
 
 QVariant scalar(QSqlDatabase db, const QString& sql, const QVariantList& values) {

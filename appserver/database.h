@@ -69,11 +69,20 @@ private:
     QHash<QString, Kept> m_kept;
 };
 
+// Whether the database address names a PostgreSQL database rather than a SQLite file.
+bool isPostgresAddress(const QString& address);
+// The address as it may be shown: a PostgreSQL address without its password.
+QString displayedAddress(const QString& address);
+
 // A connection of the name to the PostgreSQL database at the address
 // ("postgresql://user[:password]@host[:port]/dbname"; what it leaves out comes from the PG*
 // environment variables), not opened yet. Raises Error for an address of anything else and when
 // Qt's PostgreSQL driver is missing.
 QSqlDatabase addPostgresConnection(const QString& address, const QString& name);
+
+// A statement as the connection's database takes it: the server's statements are written for
+// SQLite, and the few functions and types PostgreSQL names otherwise are renamed for it.
+QString inDialectOf(const QSqlDatabase& db, const QString& sql);
 
 // A prepared query on a connection; raises Error with the database's message when it fails.
 class Query {
@@ -85,7 +94,9 @@ public:
     bool next() { return m_query.next(); }
     QVariant value(int column) const { return m_query.value(column); }
     QVariant value(const QString& name) const { return m_query.value(name); }
-    QVariant lastInsertId() const { return m_query.lastInsertId(); }
+    // Runs an INSERT ... RETURNING and gives the first value it returns, such as the new row's
+    // number (both databases take RETURNING; neither driver tells the number otherwise alike).
+    QVariant execReturning();
     // Ends the reading of the results, so that the statement holds no snapshot of the database.
     void finish() { m_query.finish(); }
     QSqlQuery& raw() { return m_query; }

@@ -1,5 +1,7 @@
 #include "appserver/demodata.h"
+
 #include "appserver/passwords.h"
+#include "appserver/postgresschema.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -551,7 +553,8 @@ double netLine(double quantity, double price, const QList<double>& d) {
 int addMovement(QSqlDatabase& db, int carino, const QDate& date, const QString& kind,
                 const QString& number, const QString& note, double debit, double credit) {
     Query q(db, QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, vade, belge_turu, "
-                               "belgeno, aciklama, borc, alacak) VALUES (?,?,?,?,?,?,?,?)"));
+                               "belgeno, aciklama, borc, alacak) VALUES (?,?,?,?,?,?,?,?) "
+                               "RETURNING id"));
     q.bind(carino)
         .bind(dayNumberFromDate(date))
         .bind(dayNumberFromDate(date))
@@ -559,9 +562,8 @@ int addMovement(QSqlDatabase& db, int carino, const QDate& date, const QString& 
         .bind(number)
         .bind(note)
         .bind(debit)
-        .bind(credit)
-        .exec();
-    return q.raw().lastInsertId().toInt();
+        .bind(credit);
+    return q.execReturning().toInt();
 }
 
 int nextNumber(QSqlDatabase& db, const QString& sql) {
@@ -955,8 +957,9 @@ void insertPromotions(QSqlDatabase& db) {
 void storeInstaller(Database& database, const QByteArray& bytes, const QByteArray& signature) {
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
     database.transaction([&](QSqlDatabase& db) {
-        Query(db, QStringLiteral("INSERT OR REPLACE INTO dosyalar (ad, icerik, zaman) VALUES "
-                                 "('ZerdaB2BSetup.exe', ?, ?)"))
+        Query(db, QStringLiteral("INSERT INTO dosyalar (ad, icerik, zaman) VALUES "
+                                 "('ZerdaB2BSetup.exe', ?, ?) ON CONFLICT (ad) DO UPDATE SET "
+                                 "icerik = excluded.icerik, zaman = excluded.zaman"))
             .bind(bytes)
             .bind(now)
             .exec();
@@ -1009,8 +1012,11 @@ DemoSummary createDemoData(Database& database, const DemoOptions& options) {
         const OrdersResult orders = insertOrdersAndMovements(db, r, accounts, options.items);
         summary.orders = orders.orders;
         summary.movements = orders.movements;
+        // Those rows came with their numbers; the next ones are numbered by the database.
+        continueNumbering(db);
         insertStatementVariety(db, accounts);
         insertPromotions(db);
+        continueNumbering(db);
     });
     storeInstaller(database, demoInstaller());
     return summary;

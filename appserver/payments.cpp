@@ -217,9 +217,10 @@ int recordPayment(Database& database, const HttpRequest& req, const Card& card) 
         const QString number = QStringLiteral("THS%1").arg(idno, 7, 10, QLatin1Char('0'));
         Query movement(db, QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, vade, "
                                           "belge_turu, belgeno, aciklama, borc, alacak) VALUES "
-                                          "(?, ?, ?, 'TAHSİLAT', ?, 'Sanal POS tahsilatı', 0, ?)"));
-        movement.bind(carino).bind(day).bind(day).bind(number).bind(card.amount).exec();
-        const QVariant movementId = movement.raw().lastInsertId();
+                                          "(?, ?, ?, 'TAHSİLAT', ?, 'Sanal POS tahsilatı', 0, ?) "
+                                          "RETURNING id"));
+        movement.bind(carino).bind(day).bind(day).bind(number).bind(card.amount);
+        const QVariant movementId = movement.execReturning();
         Query(db, QStringLiteral("INSERT INTO tahsilatlar (idno, carino, hareket_id, tarih, tur, "
                                  "tutar, aciklama) VALUES (?, ?, ?, ?, 'KREDİ KARTI', ?, ?)"))
             .bind(idno)

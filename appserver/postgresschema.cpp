@@ -143,17 +143,33 @@ bool holdsTables(QSqlDatabase db) {
                .toInt() > 0;
 }
 
+void continueNumbering(QSqlDatabase db) {
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return;
+    for (const auto& [table, column] : numberedTables())
+        execute(db, QStringLiteral("SELECT setval('%1_%2_seq', COALESCE((SELECT MAX(%2) FROM %1), "
+                                   "0) + 1, false)")
+                        .arg(table, column));
+}
+
 QList<std::pair<QString, QString>> numberedTables() {
     return current().integerKeys;
 }
 
 QStringList postgresSchema() {
     const SchemaInMemory& schema = current();
-    QStringList sql = {QStringLiteral(
-        "CREATE FUNCTION ascii_upper(t TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE STRICT "
-        "PARALLEL SAFE AS $$ SELECT upper(t COLLATE \"C\") $$")};
+    QStringList sql = {
+        QStringLiteral("CREATE FUNCTION ascii_upper(t TEXT) RETURNS TEXT LANGUAGE sql IMMUTABLE "
+                       "STRICT PARALLEL SAFE AS $$ SELECT upper(t COLLATE \"C\") $$"),
+        // SQLite's rounding of a real to some places, half away from zero as numeric rounds.
+        QStringLiteral("CREATE FUNCTION round(v DOUBLE PRECISION, places INTEGER) RETURNS DOUBLE "
+                       "PRECISION LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT "
+                       "round(v::numeric, places)::double precision $$")};
+    // Texts compare and sort by their code points, as SQLite's do, whatever the database's
+    // locale.
+    static const QRegularExpression text(QStringLiteral("\\bTEXT\\b"));
     for (const auto& [table, statement] : schema.tables)
-        sql << postgresStatement(statement);
+        sql << postgresStatement(statement).replace(text, QStringLiteral("TEXT COLLATE \"C\""));
     for (const QString& index : schema.indexes)
         sql << postgresStatement(index);
     // A table the server numbers goes on from its highest number.

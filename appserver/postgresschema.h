@@ -13,6 +13,10 @@ namespace zerda::appserver {
 // (pg_trgm) kept by a trigger, and the schema's version in `sema_surumu`.
 QStringList postgresSchema();
 
+// Sets every counter of the tables the server numbers after the highest number its table holds,
+// for rows that came with their numbers; nothing to do on SQLite, which numbers from the table.
+void continueNumbering(QSqlDatabase db);
+
 // Whether the PostgreSQL database holds any table of its own schema.
 bool holdsTables(QSqlDatabase db);
 

@@ -204,10 +204,10 @@ int addScreen(Database& database, ScreenKind kind, const QString& title, const Q
             scalar(db, QStringLiteral("SELECT COALESCE(MAX(sira), 0) + 1 FROM %1").arg(table(kind)))
                 .toInt();
         Query insert(db, QStringLiteral("INSERT INTO %1 (sira, baslik, resim, arama) "
-                                        "VALUES (?, ?, ?, ?)")
+                                        "VALUES (?, ?, ?, ?) RETURNING sirano")
                              .arg(table(kind)));
-        insert.bind(order).bind(title).bind(picture).bind(action).exec();
-        id = insert.lastInsertId().toInt();
+        insert.bind(order).bind(title).bind(picture).bind(action);
+        id = insert.execReturning().toInt();
     });
     return id;
 }

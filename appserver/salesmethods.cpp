@@ -2,12 +2,14 @@
 // A salesperson of type 2 works for every account; one of type 1 for the accounts assigned to it.
 // Order states: 0 received, 1 approved, 2 seen, 3 prepared, 4 partly prepared, 5 shipped; the
 // shipped list and count cover the last 30 days.
+#include <QDateTime>
 #include <QLocale>
 
 #include "appserver/methods.h"
 #include "appserver/pricing.h"
 #include "appserver/sqltable.h"
 #include "protocol/records.h"
+#include "protocol/tdate.h"
 
 namespace zerda::appserver {
 
@@ -15,8 +17,10 @@ namespace {
 
 constexpr int kShippedWindowDays = 30;
 
-// Today as a day number, as the dates are stored.
-const QString kToday = QStringLiteral("(julianday('now', 'localtime') - 2415018.5)");
+// Now as a day number, as the dates are stored, written into the statement.
+QString nowAsDayNumber() {
+    return QString::number(dayNumberFromDateTime(QDateTime::currentDateTime()), 'f', 6);
+}
 
 struct Salesperson {
     int number = 0;
@@ -42,7 +46,7 @@ QString ordersOfList(int n) {
                                                {6, QStringLiteral("s.durum = 3")}};
     if (n == 7)
         return QStringLiteral("s.durum = 5 AND s.tarih >= %1 - %2")
-            .arg(kToday)
+            .arg(nowAsDayNumber())
             .arg(kShippedWindowDays);
     return states.value(n);
 }

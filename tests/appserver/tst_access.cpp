@@ -70,8 +70,13 @@ class TestAccess : public QObject {
 
     int number(const QString& sql) { return m_db->value(sql).toInt(); }
 
-    // Changes as soon as the server commits anything to the database.
-    int dataVersion() { return number(QStringLiteral("PRAGMA data_version")); }
+    // Changes as soon as the server commits anything to the database; on PostgreSQL, the next
+    // transaction number, which only a transaction that writes takes.
+    int dataVersion() {
+        return number(AppServerProcess::onPostgres()
+                          ? QStringLiteral("SELECT txid_snapshot_xmax(txid_current_snapshot())")
+                          : QStringLiteral("PRAGMA data_version"));
+    }
     // What a call could change of the business data, as one text: a wrong password is counted in
     // the database, so its call does change the database, but nothing of this.
     QString businessData() {

@@ -28,7 +28,9 @@ QByteArray digest(Database& db, const QStringList& tables) {
         while (q.next())
             for (int c = 0; c < q.record().count(); ++c)
                 if (q.record().fieldName(c) != QLatin1String("sifre_ozeti"))
-                    hash.addData(q.value(c).toString().toUtf8() + '\x1f');
+                    hash.addData(
+                        (q.isNull(c) ? QByteArray("NULL") : q.value(c).toString().toUtf8()) +
+                        '\x1f');
     }
     return hash.result().toHex();
 }
@@ -43,8 +45,9 @@ class TestAppServer : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void demoDataIsDeterministicAndComplete() {
+        // Made twice, the second time always in a SQLite file: on PostgreSQL the same rows.
         QTemporaryDir dir;
-        Database first(dir.filePath(QStringLiteral("a.db")));
+        Database first(AppServerProcess::newDatabase(dir, QStringLiteral("a.db")));
         Database second(dir.filePath(QStringLiteral("b.db")));
         DemoOptions options;
         options.items = 1500;
@@ -56,7 +59,8 @@ private Q_SLOTS:
             QStringLiteral("siparisler"),      QStringLiteral("siparis_satirlari"),
             QStringLiteral("cari_hareketler"), QStringLiteral("faturalar"),
             QStringLiteral("tahsilatlar")};
-        QCOMPARE(digest(first, tables), digest(second, tables));
+        for (const QString& table : tables)
+            QVERIFY2(digest(first, {table}) == digest(second, {table}), qPrintable(table));
         QCOMPARE(digest(first, {QStringLiteral("stok_resimleri")}),
                  digest(second, {QStringLiteral("stok_resimleri")}));
 
@@ -69,11 +73,10 @@ private Q_SLOTS:
         QCOMPARE(summary.items, 1500);
         QCOMPARE(count(first, QStringLiteral("SELECT COUNT(*) FROM stoklar")), 1500);
         QVERIFY(summary.pictures > 50);
-        QCOMPARE(
-            scalar(first.connection(),
-                   QStringLiteral("SELECT hex(substr(resim, 1, 3)) FROM stok_resimleri LIMIT 1"))
-                .toString(),
-            QStringLiteral("FFD8FF"));
+        QCOMPARE(scalar(first.connection(),
+                        QStringLiteral("SELECT substr(resim, 1, 3) FROM stok_resimleri LIMIT 1"))
+                     .toByteArray(),
+                 QByteArray("\xFF\xD8\xFF"));
         // Every stock state, campaign items priced below their list price, and new items.
         QCOMPARE(count(first, QStringLiteral("SELECT COUNT(DISTINCT durum) FROM stoklar")), 6);
         QVERIFY(count(first, QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE kampanyali = 1 AND "
@@ -122,11 +125,11 @@ private Q_SLOTS:
         // Dealers who owe, who have settled, and who are in credit, with returns and payments.
         for (const char* sql :
              {"SELECT COUNT(*) FROM (SELECT SUM(borc) - SUM(alacak) b FROM cari_hareketler GROUP "
-              "BY carino) WHERE b > 0.005",
+              "BY carino) AS t WHERE b > 0.005",
               "SELECT COUNT(*) FROM (SELECT SUM(borc) - SUM(alacak) b FROM cari_hareketler GROUP "
-              "BY carino) WHERE abs(b) <= 0.005",
+              "BY carino) AS t WHERE abs(b) <= 0.005",
               "SELECT COUNT(*) FROM (SELECT SUM(borc) - SUM(alacak) b FROM cari_hareketler GROUP "
-              "BY carino) WHERE b < -0.005",
+              "BY carino) AS t WHERE b < -0.005",
               "SELECT COUNT(*) FROM cari_hareketler WHERE belge_turu = 'İADE'",
               "SELECT COUNT(*) FROM cari_hareketler WHERE belge_turu = 'TEDİYE'"})
             QVERIFY2(count(first, QString::fromUtf8(sql)) > 0, sql);
@@ -150,7 +153,7 @@ private Q_SLOTS:
 
     void demoDataOnlyGoesIntoAnEmptyDatabase() {
         QTemporaryDir dir;
-        Database db(dir.filePath(QStringLiteral("x.db")));
+        Database db(AppServerProcess::newDatabase(dir, QStringLiteral("x.db")));
         DemoOptions options;
         options.items = 100;
         createDemoData(db, options);
@@ -161,7 +164,7 @@ private Q_SLOTS:
 
     void schemaIsVersionedAndKeptOnReopening() {
         QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("v.db"));
+        const QString path = AppServerProcess::newDatabase(dir, QStringLiteral("v.db"));
         {
             Database db(path);
             QCOMPARE(db.schemaVersion(), Database::kSchemaVersion);
@@ -172,7 +175,9 @@ private Q_SLOTS:
         {
             Database again(path);
             QCOMPARE(count(again, QStringLiteral("SELECT COUNT(*) FROM ayarlar")), 1);
-            execute(again.connection(), QStringLiteral("PRAGMA user_version=99"));
+            execute(again.connection(), again.isPostgres()
+                                            ? QStringLiteral("UPDATE sema_surumu SET surum = 99")
+                                            : QStringLiteral("PRAGMA user_version=99"));
         }
         QVERIFY_THROWS_EXCEPTION(Error, Database{path});
     }
@@ -181,7 +186,7 @@ private Q_SLOTS:
     // (the system gives its identifier again); a thread's connections end with it.
     void connectionsFollowTheirThreads() {
         QTemporaryDir dir;
-        Database database(dir.filePath(QStringLiteral("t.db")));
+        Database database(AppServerProcess::newDatabase(dir, QStringLiteral("t.db")));
         const int before = int(QSqlDatabase::connectionNames().size());
         for (int i = 0; i < 3; ++i) {
             bool answered = false;
@@ -199,7 +204,7 @@ private Q_SLOTS:
 
     void aFailedTransactionWritesNothing() {
         QTemporaryDir dir;
-        Database db(dir.filePath(QStringLiteral("t.db")));
+        Database db(AppServerProcess::newDatabase(dir, QStringLiteral("t.db")));
         QVERIFY_THROWS_EXCEPTION(Error, db.transaction([](QSqlDatabase& c) {
             execute(c, QStringLiteral("INSERT INTO ayarlar VALUES ('a', 'b')"));
             execute(c,
@@ -232,6 +237,16 @@ private Q_SLOTS:
         QVERIFY(!line(QStringLiteral("BAYI4")).contains(QStringLiteral("WS-ABC")));
         QVERIFY(line(QStringLiteral("TEMSILCI")).contains(QStringLiteral(" 1 ")));
 
+        // The latest orders, each with its lines.
+        QCOMPARE(
+            server.command(
+                {QStringLiteral("orders"), QStringLiteral("--last"), QStringLiteral("4")}, &out),
+            0);
+        const QStringList orders =
+            out.split(QLatin1Char('\n'))
+                .filter(QRegularExpression(QStringLiteral("^#\\d+ \\d{4}-\\d\\d-\\d\\d ")));
+        QCOMPARE(orders.size(), 4);
+        QVERIFY(out.count(QStringLiteral(" x ")) >= 4);
         QCOMPARE(server.command({QStringLiteral("bind-workstation"), QStringLiteral("WS-X"),
                                  QStringLiteral("YOK")},
                                 &out, &err),

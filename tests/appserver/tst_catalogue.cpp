@@ -354,8 +354,10 @@ private Q_SLOTS:
         QCOMPARE(lines().rowCount(), 0);
 
         const int carino = m_dealer.CARINO();
+        // The account's movements are emptied in place: the documents keep their movements.
         QVERIFY(m_db->execute(
-            QStringLiteral("DELETE FROM cari_hareketler WHERE carino = %1").arg(carino)));
+            QStringLiteral("UPDATE cari_hareketler SET borc = 0, alacak = 0 WHERE carino = %1")
+                .arg(carino)));
         auto warning = [&] {
             return call([&](auto& p) { return p.CariVadeGunGecmismiBul(carino); });
         };
@@ -445,16 +447,13 @@ private Q_SLOTS:
                  QStringLiteral("%1/3/1/2/%2/0/Öğleden önce, lütfen")
                      .arg(m_dealer.CARINO())
                      .arg(m_dealer.Sirano()));
-        QCOMPARE(m_db->value(QStringLiteral("SELECT group_concat(stokno || 'x' || miktar, ' ') "
-                                            "FROM siparis_satirlari WHERE siparisno = ") +
-                             order)
-                     .toString(),
-                 QStringLiteral("31x2.0 33x2.0"));
+        QCOMPARE(m_db->rows(QStringLiteral("SELECT stokno, miktar FROM siparis_satirlari WHERE "
+                                           "siparisno = %1 ORDER BY id")
+                                .arg(order)),
+                 QStringLiteral("31/2 33/2"));
         // The unticked line stays; with nothing ticked the answer is false and nothing changes.
-        QCOMPARE(m_db->value(QStringLiteral("SELECT group_concat(sirano) FROM sepet "
-                                            "WHERE carino = %1")
-                                 .arg(m_dealer.CARINO()))
-                     .toString(),
+        QCOMPARE(m_db->rows(QStringLiteral("SELECT sirano FROM sepet WHERE carino = %1")
+                                .arg(m_dealer.CARINO())),
                  QString::number(lines[1]));
         QVERIFY(!send(m_connection, QString()));
         QCOMPARE(orderCount(), before + 1);

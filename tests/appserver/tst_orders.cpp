@@ -227,12 +227,10 @@ private Q_SLOTS:
         proxy.BakiyeDegistir(copy, itemOf(line), line, line, 2, 2, QString());
         QCOMPARE(openOf(line), 2.0);
         QCOMPARE(records(line), 1);
-        QCOMPARE(m_db->value(QStringLiteral("SELECT kullanici || ' ' || islem || ' ' || "
-                                            "yeni_kalan FROM bakiye_degisiklikleri WHERE "
-                                            "satir_id = %1")
-                                 .arg(line))
-                     .toString(),
-                 QStringLiteral("DEMO degistir 2.0"));
+        QCOMPARE(m_db->rows(QStringLiteral("SELECT kullanici, islem, yeni_kalan FROM "
+                                           "bakiye_degisiklikleri WHERE satir_id = %1")
+                                .arg(line)),
+                 QStringLiteral("DEMO/degistir/2"));
 
         // Out of bounds, another item, or another movement: refused, nothing changed.
         for (const auto& [bakiye, item, movement] : {std::tuple{ordered + 1, itemOf(line), line},

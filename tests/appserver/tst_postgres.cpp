@@ -3,13 +3,17 @@
 #include <QSqlRecord>
 #include <QThread>
 #include <QtTest>
+#include <functional>
 
 #include "appserver/authentication.h"
 #include "appserver/callerror.h"
 #include "appserver/database.h"
 
+#include "protocol/wire.h"
+#include "server/connection.h"
 #include "support/appserverprocess.h"
 #include "support/databasecheck.h"
+#include "support/demosession.h"
 #include "support/postgrescluster.h"
 
 // The server's database on PostgreSQL, in a real, throw-away cluster: the schema it makes, its
@@ -103,6 +107,67 @@ private Q_SLOTS:
                    QStringLiteral("SELECT nextval('siparisler_siparisno_seq')"))
                 .toLongLong(),
             source.value(QStringLiteral("SELECT MAX(siparisno) + 1 FROM siparisler")).toLongLong());
+    }
+
+    // A server on the copy answers as one on the source does, byte for byte: the session, the
+    // searches, the lists with prices, the basket, the orders and the statement.
+    void copyAnswersAsTheSourceDoes() {
+        AppServerProcess copy(m_cluster.url(QStringLiteral("b2b")), 0);
+        const auto onSource = startDemoSession(*m_demo, QStringLiteral("DEMO"));
+        const auto onCopy = startDemoSession(copy, QStringLiteral("DEMO"));
+        QVERIFY(onSource && onCopy);
+        const std::optional<zerda::TSonucBilgisi> session = onSource;
+        const int carino = session->CARINO();
+        using Body = std::function<void(zerda::RequestWriter&)>;
+        const QList<std::pair<const char*, Body>> calls = {
+            {"BuyukGetir", [](zerda::RequestWriter& w) { w.string(QStringLiteral("WS-7A12")); }},
+            {"StokAraGetir",
+             [&](zerda::RequestWriter& w) {
+                 w.string(QStringLiteral("fren dİskİ"));
+                 w.record(session);
+             }},
+            {"StokAraGetir",
+             [&](zerda::RequestWriter& w) {
+                 w.string(QStringLiteral("zr 10"));
+                 w.record(session);
+             }},
+            {"StokAraGetir",
+             [&](zerda::RequestWriter& w) {
+                 w.string(QStringLiteral("balata ön"));
+                 w.record(session);
+             }},
+            {"YenilerVer2", [&](zerda::RequestWriter& w) { w.integer(carino); }},
+            {"KampanyaliVer2",
+             [&](zerda::RequestWriter& w) {
+                 w.integer(carino);
+                 w.integer(0);
+             }},
+            {"SepetVer2", [&](zerda::RequestWriter& w) { w.integer(carino); }},
+            {"CariVadeGunGecmismiBul", [&](zerda::RequestWriter& w) { w.integer(carino); }},
+            {"OncekiSiparisler", [&](zerda::RequestWriter& w) { w.integer(carino); }},
+            {"CariEkstreVer", [&](zerda::RequestWriter& w) { w.integer(carino); }},
+            {"KargolarVer", [](zerda::RequestWriter& w) { w.integer(1); }},
+        };
+        auto answer = [&](AppServerProcess& server, const char* method, const Body& body) {
+            zerda::Connection c;
+            c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            c.setParam(QStringLiteral("Port"), QString::number(server.port()));
+            signIn(c, *session);
+            zerda::RequestWriter request;
+            body(request);
+            try {
+                c.Open();
+                return QByteArray::fromStdString(c.Call(QLatin1String(method), request.finish()));
+            } catch (const zerda::Error& e) {
+                return QByteArray("hata: ") + e.message().toUtf8();
+            }
+        };
+        for (const auto& [method, body] : calls) {
+            const QByteArray source = answer(*m_demo, method, body);
+            QVERIFY2(!source.startsWith("hata"), source.constData());
+            QVERIFY2(answer(copy, method, body) == source, method);
+        }
+        m_demo->stop();
     }
 
     // The copy works as the server's database: the search index holds every item's text folded

@@ -159,7 +159,7 @@ private Q_SLOTS:
                                      "carino FROM cariler WHERE %2) GROUP BY carino")
                                      .arg(m_today + 1)
                                      .arg(scope);
-        const int accounts = m_db->value(QStringLiteral("SELECT COUNT(*) FROM (%1) WHERE "
+        const int accounts = m_db->value(QStringLiteral("SELECT COUNT(*) FROM (%1) AS t WHERE "
                                                         "ROUND(b, 2) <> 0")
                                              .arg(balances))
                                  .toInt();
@@ -168,7 +168,7 @@ private Q_SLOTS:
         const QList<double> total = figuresAfter(text, totalWords);
         QVERIFY2(total.size() == 5, qPrintable(totalWords));
         QCOMPARE(cents(total[0]),
-                 cents(sum(QStringLiteral("SELECT SUM(b) FROM (%1)").arg(balances))));
+                 cents(sum(QStringLiteral("SELECT SUM(b) FROM (%1) AS t").arg(balances))));
         QVERIFY(cents(total[1] + total[2] + total[3] + total[4]) >= cents(total[0]));
         QCOMPARE(pages > 1, pagesMany);
         for (int page = 1; page <= pages; ++page)

@@ -1,5 +1,7 @@
 #include "support/appserverprocess.h"
 
+#include "support/postgrescluster.h"
+
 #include <sys/prctl.h>
 
 #include <QElapsedTimer>
@@ -10,17 +12,50 @@
 #include <QtTest>
 #include <csignal>
 
+namespace {
+
+// The cluster the servers of a test program run on when its tests run on PostgreSQL, started with
+// the first server and stopped when the program ends. A run on PostgreSQL that cannot start it
+// ends here with the reason rather than passing on SQLite.
+PostgresCluster& sharedCluster() {
+    static PostgresCluster cluster;
+    if (!cluster.ready())
+        qFatal("%s", qPrintable(cluster.error()));
+    return cluster;
+}
+
+}  // namespace
+
+QString AppServerProcess::newPostgresDatabase() {
+    static int counter = 0;
+    PostgresCluster& cluster = sharedCluster();
+    const QString name = QStringLiteral("sunucu_%1").arg(++counter);
+    if (!cluster.createDatabase(name))
+        qFatal("%s", qPrintable(cluster.error()));
+    return cluster.url(name);
+}
+
+QString AppServerProcess::newDatabase(const QTemporaryDir& dir, const QString& file) {
+    return onPostgres() ? newPostgresDatabase() : dir.filePath(file);
+}
+
+bool AppServerProcess::onPostgres() {
+    return qEnvironmentVariable("ZERDA_TEST_BACKEND") == QLatin1String("postgresql");
+}
+
 AppServerProcess::AppServerProcess(int items)
-    : m_databasePath(m_dir.filePath(QStringLiteral("test.db"))) {
+    : m_databasePath(onPostgres() ? newPostgresDatabase()
+                                  : m_dir.filePath(QStringLiteral("test.db"))) {
     m_ready = m_dir.isValid() && command({QStringLiteral("init-demo"), QStringLiteral("--items"),
                                           QString::number(items)}) == 0;
 }
 
 AppServerProcess::AppServerProcess(const QString& databaseFile, int items)
     : m_databasePath(databaseFile) {
-    m_ready = QFile::exists(databaseFile) ||
-              command({QStringLiteral("init-demo"), QStringLiteral("--items"),
-                       QString::number(items)}) == 0;
+    m_ready =
+        QFile::exists(databaseFile) || databaseFile.startsWith(QLatin1String("postgresql://")) ||
+        command({QStringLiteral("init-demo"), QStringLiteral("--items"), QString::number(items)}) ==
+            0;
 }
 
 AppServerProcess::~AppServerProcess() {

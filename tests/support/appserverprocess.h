@@ -7,11 +7,20 @@
 #include <memory>
 
 // The reference server as tests use it: a demo database in a temporary folder and a serving
-// process on a free loopback port, stopped with SIGTERM.
+// process on a free loopback port, stopped with SIGTERM. With ZERDA_TEST_BACKEND=postgresql in the
+// environment the demo database is a new database of a throw-away PostgreSQL cluster instead.
 class AppServerProcess {
 public:
     explicit AppServerProcess(int items = 300);
-    // On a database file of the caller's, which it keeps; made with the demo data when missing.
+    // Whether the servers of this run keep their data in PostgreSQL.
+    static bool onPostgres();
+    // A new empty database of the throw-away cluster, by its address.
+    static QString newPostgresDatabase();
+    // Where a test's own database goes: the file in the folder, or a new database of the cluster
+    // when the run is on PostgreSQL.
+    static QString newDatabase(const QTemporaryDir& dir, const QString& file);
+    // On a database of the caller's, which it keeps: a file, made with the demo data when missing,
+    // or a PostgreSQL database taken as it is.
     AppServerProcess(const QString& databaseFile, int items);
     ~AppServerProcess();
 
