@@ -100,7 +100,10 @@ SearchCondition searchCondition(const QString& text, bool postgres) {
     QStringList parts;
     if (!matches.isEmpty()) {
         if (postgres) {
-            parts << QStringLiteral("s.stokno IN (SELECT a.stokno FROM stok_arama a WHERE %1)")
+            // The numbers found first, then the items by their key: planned without the patterns,
+            // a join could as well read the whole catalogue.
+            parts << QStringLiteral(
+                         "s.stokno = ANY (ARRAY(SELECT a.stokno FROM stok_arama a WHERE %1))")
                          .arg(matches.join(QStringLiteral(" AND ")));
             c.values << matchValues;
         } else {
@@ -155,29 +158,23 @@ struct ItemList {
 // The items with the account's prices: the list price, the campaign price (0 unless on
 // campaign), the price ordered at, the account's rates, the net price and the price with VAT.
 DataTable itemTable(QSqlDatabase db, const ItemList& list) {
-    const QString quantities = list.salesperson
-                                   ? QStringLiteral("s.kalan, s.alinansiparis, s.verilensiparis")
-                                   : QStringLiteral("0.0, 0.0, 0.0");
+    // What is the same on every row (the account's rates, the quantities hidden from dealers) is
+    // not asked of the database.
     const QString sql =
         QStringLiteral(
             "SELECT s.durum, s.oem1, s.oem2, s.oem3, s.barkod, s.finishkod, s.adi, "
             "s.oem4, s.stokno, s.ureticikodu, "
             "EXISTS (SELECT 1 FROM stok_resimleri r WHERE r.stokno = s.stokno), "
             "s.barkodno, s.digeradi, s.dpkod, s.oemno, s.birim, s.marka, s.model, "
-            "s.anagrup, s.ozelkod, %1, s.pkod, s.kdv, s.listefiyat, "
+            "s.anagrup, s.ozelkod, %1s.pkod, s.kdv, s.listefiyat, "
             "CASE WHEN s.kampanyali = 1 THEN s.kampfiyat ELSE 0.0 END, "
             "CASE WHEN s.kampanyali = 1 THEN s.kampfiyat ELSE s.listefiyat END, "
-            "s.yeni, s.kampanyali, ?, ?, ?, ?, ?, 0.0, 0.0%2 "
+            "s.yeni, s.kampanyali%2 "
             "FROM stoklar s WHERE %3 ORDER BY s.barkod LIMIT %4")
-            .arg(quantities, list.withListColumns ? QStringLiteral(", s.listefiyat, ?") : QString(),
-                 list.where)
+            .arg(list.salesperson ? QStringLiteral("s.kalan, s.alinansiparis, s.verilensiparis, ")
+                                  : QString(),
+                 list.withListColumns ? QStringLiteral(", s.listefiyat") : QString(), list.where)
             .arg(list.limit);
-    QVariantList values{discountText(list.rates)};
-    for (double r : list.rates)
-        values << r;
-    if (list.withListColumns)
-        values << list.rates.value(0);
-    values += list.values;
     QList<ColumnSpec> columns = {{"DURUM", DbxType::Int32},
                                  {"OEM1", DbxType::WideString},
                                  {"OEM2", DbxType::WideString},
@@ -218,7 +215,25 @@ DataTable itemTable(QSqlDatabase db, const ItemList& list) {
     if (list.withListColumns)
         columns << ColumnSpec{"ESKIFIYAT", DbxType::Double}
                 << ColumnSpec{"INDIRIM", DbxType::Double};
-    DataTable items = selectTable(db, sql, values, columns);
+    auto constant = [&](const char* name, const QVariant& value) {
+        for (int c = 0; c < columns.size(); ++c)
+            if (qstrcmp(columns[c].name, name) == 0)
+                return ConstantColumn{c, value};
+        throw Error(QStringLiteral("Bilinmeyen sütun: %1").arg(QLatin1String(name)));
+    };
+    QList<ConstantColumn> constants = {constant("INDIRIMYAZI", discountText(list.rates)),
+                                       constant("IND1", list.rates.value(0)),
+                                       constant("IND2", list.rates.value(1)),
+                                       constant("IND3", list.rates.value(2)),
+                                       constant("IND4", list.rates.value(3)),
+                                       constant("NETFIYAT", 0.0),
+                                       constant("KDVDAHIL", 0.0)};
+    if (!list.salesperson)
+        constants << constant("KALAN", 0.0) << constant("ALINANSIPARIS", 0.0)
+                  << constant("VERILENSIPARIS", 0.0);
+    if (list.withListColumns)
+        constants << constant("INDIRIM", list.rates.value(0));
+    DataTable items = selectTable(db, sql, list.values, columns, constants);
     const Column& price = items.column(items.indexOf(u"FIYAT"));
     const Column& vat = items.column(items.indexOf(u"KDV"));
     Column& net = items.column(items.indexOf(u"NETFIYAT"));

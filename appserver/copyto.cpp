@@ -143,7 +143,7 @@ QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
             run(to, statement);
         for (const auto& [table, statement] : currentTables())
             copied << copyTable(from, to, table);
-        continueNumbering(to);
+        afterLoading(to);
         if (!to.commit())
             failed(QStringLiteral("işlemin sonu"), to.lastError());
     } catch (...) {

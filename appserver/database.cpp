@@ -56,12 +56,18 @@ namespace {
 // their connections.
 struct ThreadHoldings {
     QHash<QString, std::shared_ptr<Query>> queries;  // by connection and text
+    // PostgreSQL statements prepared for queries that have ended, by connection and text.
+    QHash<QString, QSqlQuery> reusable;
     QStringList connections;
 
+    static constexpr int kMostReusable = 300;
+
     void forgetQueries(const QString& connectionName) {
+        const QString prefix = connectionName + QLatin1Char('\n');
         for (auto it = queries.begin(); it != queries.end();)
-            it = it.key().startsWith(connectionName + QLatin1Char('\n')) ? queries.erase(it)
-                                                                         : std::next(it);
+            it = it.key().startsWith(prefix) ? queries.erase(it) : std::next(it);
+        for (auto it = reusable.begin(); it != reusable.end();)
+            it = it.key().startsWith(prefix) ? reusable.erase(it) : std::next(it);
     }
     void close(const QString& connectionName) {
         forgetQueries(connectionName);
@@ -73,6 +79,7 @@ struct ThreadHoldings {
     }
     ~ThreadHoldings() {
         queries.clear();
+        reusable.clear();
         for (const QString& name : QStringList(connections))
             close(name);
     }
@@ -96,8 +103,10 @@ quint64 threadNumber() {
 Query& keptQuery(QSqlDatabase db, const QString& sql) {
     const QString key = db.connectionName() + QLatin1Char('\n') + sql;
     std::shared_ptr<Query>& query = holdings().queries[key];
-    if (!query)
+    if (!query) {
         query = std::make_shared<Query>(db, sql);
+        query->m_reuseKey.clear();  // kept here for good
+    }
     return *query;
 }
 
@@ -160,6 +169,9 @@ QSqlDatabase Database::openPostgres(const QString& name) {
     holdings().connections << name;
     if (!db.open())
         failed(displayedAddress(m_path), db.lastError());
+    // A statement kept prepared is planned once for any values: the server's are short lookups by
+    // key and the stock search, whose planning with the trigram index costs more than its run.
+    execute(db, QStringLiteral("SET plan_cache_mode = force_generic_plan"));
     return db;
 }
 
@@ -275,13 +287,35 @@ QString inDialectOf(const QSqlDatabase& db, const QString& sql) {
     return sql;
 }
 
-Query::Query(QSqlDatabase db, const QString& sql) : m_query(db), m_sql(inDialectOf(db, sql)) {
+Query::Query(QSqlDatabase db, const QString& sql) : m_sql(inDialectOf(db, sql)) {
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    if (postgres) {
+        m_reuseKey = db.connectionName() + QLatin1Char('\n') + m_sql;
+        auto& reusable = holdings().reusable;
+        if (const auto it = reusable.find(m_reuseKey); it != reusable.end()) {
+            m_query = std::move(*it);
+            reusable.erase(it);
+            return;
+        }
+    }
+    m_query = QSqlQuery(db);
     // Forward only saves SQLite a copy of the rows. Qt reads PostgreSQL's forward-only results
     // row by row from the connection, where the next statement on it would lose the rest; the
     // server reads one query's rows while it runs others, so there the rows come whole.
-    m_query.setForwardOnly(db.driverName() != QLatin1String("QPSQL"));
+    m_query.setForwardOnly(!postgres);
     if (!m_query.prepare(m_sql))
         failed(m_sql.simplified().left(80), m_query.lastError());
+}
+
+Query::~Query() {
+    if (m_reuseKey.isEmpty())
+        return;
+    auto& reusable = holdings().reusable;
+    m_query.finish();
+    // Statements that carry a value of the moment in their text would pile up.
+    if (reusable.size() >= ThreadHoldings::kMostReusable)
+        reusable.clear();
+    reusable.insert(m_reuseKey, std::move(m_query));
 }
 
 namespace {

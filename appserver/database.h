@@ -88,6 +88,11 @@ QString inDialectOf(const QSqlDatabase& db, const QString& sql);
 class Query {
 public:
     Query(QSqlDatabase db, const QString& sql);
+    // On PostgreSQL the prepared statement goes back to this thread's connection for the next
+    // query of the same text: preparing it there costs a round trip, and so does dropping it.
+    ~Query();
+    Query(const Query&) = delete;
+    Query& operator=(const Query&) = delete;
     Query& bind(const QVariant& value);
     Query& bind(const QString& name, const QVariant& value);
     Query& exec();
@@ -102,8 +107,11 @@ public:
     QSqlQuery& raw() { return m_query; }
 
 private:
+    friend Query& keptQuery(QSqlDatabase db, const QString& sql);
+
     QSqlQuery m_query;
     QString m_sql;
+    QString m_reuseKey;  // where the statement goes back to; empty when it isn't reused
     int m_position = 0;
 };
 

@@ -1016,7 +1016,7 @@ DemoSummary createDemoData(Database& database, const DemoOptions& options) {
         continueNumbering(db);
         insertStatementVariety(db, accounts);
         insertPromotions(db);
-        continueNumbering(db);
+        afterLoading(db);
     });
     storeInstaller(database, demoInstaller());
     return summary;

@@ -152,6 +152,14 @@ void continueNumbering(QSqlDatabase db) {
                         .arg(table, column));
 }
 
+void afterLoading(QSqlDatabase db) {
+    if (db.driverName() != QLatin1String("QPSQL"))
+        return;
+    continueNumbering(db);
+    // The planner's figures of the new rows, before the first caller's statements are planned.
+    execute(db, QStringLiteral("ANALYZE"));
+}
+
 QList<std::pair<QString, QString>> numberedTables() {
     return current().integerKeys;
 }

@@ -16,6 +16,8 @@ QStringList postgresSchema();
 // Sets every counter of the tables the server numbers after the highest number its table holds,
 // for rows that came with their numbers; nothing to do on SQLite, which numbers from the table.
 void continueNumbering(QSqlDatabase db);
+// After rows were loaded in bulk: the counters continued, and the tables' statistics gathered.
+void afterLoading(QSqlDatabase db);
 
 // Whether the PostgreSQL database holds any table of its own schema.
 bool holdsTables(QSqlDatabase db);

@@ -4,6 +4,7 @@
 #include <sqlite3.h>
 
 #include <QSqlDriver>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <memory>
@@ -28,29 +29,33 @@ DataTable emptyTable(const QList<ColumnSpec>& columns) {
 
 }  // namespace
 
+namespace {
+
+void appendValue(Column& column, const QVariant& v) {
+    if (v.isNull()) {
+        column.appendNull();
+        return;
+    }
+    switch (column.storage()) {
+        case Column::Storage::Integer:
+            column.appendInteger(v.toLongLong());
+            break;
+        case Column::Storage::Real:
+            column.appendReal(v.toDouble());
+            break;
+        case Column::Storage::Text:
+            column.appendText(v.toString());
+            break;
+    }
+}
+
+}  // namespace
+
 DataTable readTable(Query& query, const QList<ColumnSpec>& columns) {
     DataTable table = emptyTable(columns);
-    while (query.next()) {
-        for (int c = 0; c < table.columnCount(); ++c) {
-            const QVariant v = query.value(c);
-            Column& column = table.column(c);
-            if (v.isNull()) {
-                column.appendNull();
-                continue;
-            }
-            switch (column.storage()) {
-                case Column::Storage::Integer:
-                    column.appendInteger(v.toLongLong());
-                    break;
-                case Column::Storage::Real:
-                    column.appendReal(v.toDouble());
-                    break;
-                case Column::Storage::Text:
-                    column.appendText(v.toString());
-                    break;
-            }
-        }
-    }
+    while (query.next())
+        for (int c = 0; c < table.columnCount(); ++c)
+            appendValue(table.column(c), query.value(c));
     table.finishColumns();
     return table;
 }
@@ -103,8 +108,9 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& v) {
 
 namespace {
 
-DataTable selectFromSqlite(QSqlDatabase db, const QString& sql, const QVariantList& values,
-                           const QList<ColumnSpec>& columns) {
+// Reads the statement's rows into the columns, in its column order; returns how many there were.
+qsizetype selectFromSqlite(QSqlDatabase db, const QString& sql, const QVariantList& values,
+                           const std::vector<Column*>& columns) {
     sqlite3* handle = handleOf(db);
     sqlite3_stmt* raw = nullptr;
     const QByteArray text = sql.toUtf8();
@@ -112,16 +118,17 @@ DataTable selectFromSqlite(QSqlDatabase db, const QString& sql, const QVariantLi
         throw Error(QStringLiteral("Sorgu hazırlanamadı: %1")
                         .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
     const std::unique_ptr<sqlite3_stmt, StatementDeleter> statement(raw);
-    if (sqlite3_column_count(raw) != columns.size())
+    if (sqlite3_column_count(raw) != int(columns.size()))
         throw Error(QStringLiteral("Sorgunun sütun sayısı beklenenden farklı"));
     for (int i = 0; i < values.size(); ++i)
         bindValue(raw, i + 1, values[i]);
 
-    DataTable table = emptyTable(columns);
+    qsizetype rows = 0;
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
-        for (int c = 0; c < table.columnCount(); ++c) {
-            Column& column = table.column(c);
+        ++rows;
+        for (int c = 0; c < int(columns.size()); ++c) {
+            Column& column = *columns[c];
             if (sqlite3_column_type(raw, c) == SQLITE_NULL) {
                 column.appendNull();
                 continue;
@@ -144,8 +151,7 @@ DataTable selectFromSqlite(QSqlDatabase db, const QString& sql, const QVariantLi
     if (step != SQLITE_DONE)
         throw Error(QStringLiteral("Sorgu çalıştırılamadı: %1")
                         .arg(QString::fromUtf8(sqlite3_errmsg(handle))));
-    table.finishColumns();
-    return table;
+    return rows;
 }
 
 // PostgreSQL's side: the statement goes to the connection's own libpq handle with its values as
@@ -257,31 +263,84 @@ double realFromText(const char* text, int length) {
     return QByteArray::fromRawData(text, length).toDouble();
 }
 
-DataTable selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariantList& values,
-                             const QList<ColumnSpec>& columns) {
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+[[noreturn]] void failedOn(PGresult* result) {
+    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
+    const QString message = QStringLiteral("Sorgu çalıştırılamadı: %1")
+                                .arg(QString::fromUtf8(PQresultErrorMessage(result)).trimmed());
+    if (state && (qstrcmp(state, "40001") == 0 || qstrcmp(state, "40P01") == 0))
+        throw SerializationFailure(message);
+    throw Error(message);
+}
+
+// The statements this thread has prepared on its connections, by connection, text and the types
+// of their values. Prepared once, a statement is planned once, for any values (the connection asks
+// for generic plans): planning the search, with its trigram index, costs more than running it.
+// Kept to a bound, since some statements carry a value of the moment in their text.
+class PreparedStatements {
+public:
+    QByteArray nameFor(PGconn* connection, const QByteArray& text, const Parameters& p) {
+        QByteArray key = QByteArray::number(quintptr(connection)) + '\n' + text + '\n';
+        for (const Oid type : p.types)
+            key += QByteArray::number(type) + ',';
+        if (const auto it = m_names.constFind(key); it != m_names.constEnd())
+            return *it;
+        if (m_names.size() >= kMostStatements) {
+            for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it)
+                if (it.key().startsWith(QByteArray::number(quintptr(connection)) + '\n'))
+                    Result(PQexec(connection, ("DEALLOCATE " + it.value()).constData()));
+            m_names.clear();
+        }
+        const QByteArray name = "zerda_tablo_" + QByteArray::number(++m_counter);
+        const Result prepared(PQprepare(connection, name.constData(), text.constData(),
+                                        int(p.types.size()), p.types.data()));
+        if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
+            failedOn(prepared.get());
+        m_names.insert(key, name);
+        return name;
+    }
+    // A connection that was closed and another that came at its address: its statements are gone.
+    void forget(PGconn* connection) {
+        const QByteArray prefix = QByteArray::number(quintptr(connection)) + '\n';
+        for (auto it = m_names.begin(); it != m_names.end();)
+            it = it.key().startsWith(prefix) ? m_names.erase(it) : std::next(it);
+    }
+
+private:
+    static constexpr int kMostStatements = 500;
+    QHash<QByteArray, QByteArray> m_names;
+    quint64 m_counter = 0;
+};
+
+qsizetype selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariantList& values,
+                             const std::vector<Column*>& columns) {
+    thread_local PreparedStatements statements;
     PGconn* handle = postgresHandleOf(db);
     const QByteArray text = numberedParameters(inDialectOf(db, sql));
     const Parameters p(values);
-    const std::unique_ptr<PGresult, ResultDeleter> result(
-        PQexecParams(handle, text.constData(), int(p.values.size()), p.types.data(),
-                     p.values.data(), p.lengths.data(), p.formats.data(), 0));
+    auto run = [&] {
+        const QByteArray name = statements.nameFor(handle, text, p);
+        return Result(PQexecPrepared(handle, name.constData(), int(p.values.size()),
+                                     p.values.data(), p.lengths.data(), p.formats.data(), 0));
+    };
+    Result result = run();
     if (PQresultStatus(result.get()) != PGRES_TUPLES_OK) {
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
-        const QString message =
-            QStringLiteral("Sorgu çalıştırılamadı: %1")
-                .arg(QString::fromUtf8(PQresultErrorMessage(result.get())).trimmed());
-        if (state && (qstrcmp(state, "40001") == 0 || qstrcmp(state, "40P01") == 0))
-            throw SerializationFailure(message);
-        throw Error(message);
+        if (!state || qstrcmp(state, "26000") != 0)  // not a statement the connection lost
+            failedOn(result.get());
+        statements.forget(handle);
+        result = run();
+        if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
+            failedOn(result.get());
     }
     PGresult* r = result.get();
-    if (PQnfields(r) != columns.size())
+    if (PQnfields(r) != int(columns.size()))
         throw Error(QStringLiteral("Sorgunun sütun sayısı beklenenden farklı"));
-    DataTable table = emptyTable(columns);
     const int rows = PQntuples(r);
     for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < table.columnCount(); ++c) {
-            Column& column = table.column(c);
+        for (int c = 0; c < int(columns.size()); ++c) {
+            Column& column = *columns[c];
             if (PQgetisnull(r, row, c)) {
                 column.appendNull();
                 continue;
@@ -301,17 +360,27 @@ DataTable selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariant
             }
         }
     }
-    table.finishColumns();
-    return table;
+    return rows;
 }
 
 }  // namespace
 
 DataTable selectTable(QSqlDatabase db, const QString& sql, const QVariantList& values,
-                      const QList<ColumnSpec>& columns) {
-    if (db.driverName() == QLatin1String("QPSQL"))
-        return selectFromPostgres(db, sql, values, columns);
-    return selectFromSqlite(db, sql, values, columns);
+                      const QList<ColumnSpec>& columns, const QList<ConstantColumn>& constants) {
+    DataTable table = emptyTable(columns);
+    std::vector<Column*> read;
+    for (int c = 0; c < table.columnCount(); ++c)
+        if (std::none_of(constants.begin(), constants.end(),
+                         [c](const ConstantColumn& k) { return k.index == c; }))
+            read.push_back(&table.column(c));
+    const qsizetype rows = db.driverName() == QLatin1String("QPSQL")
+                               ? selectFromPostgres(db, sql, values, read)
+                               : selectFromSqlite(db, sql, values, read);
+    for (const ConstantColumn& k : constants)
+        for (qsizetype row = 0; row < rows; ++row)
+            appendValue(table.column(k.index), k.value);
+    table.finishColumns();
+    return table;
 }
 
 }  // namespace zerda::appserver

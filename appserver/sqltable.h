@@ -12,6 +12,12 @@ struct ColumnSpec {
     DbxType type;
 };
 
+// A column every row has the same value in, which the statement leaves out.
+struct ConstantColumn {
+    int index;
+    QVariant value;
+};
+
 // Reads every row of an executed query into a table with the given columns, in the query's
 // column order.
 DataTable readTable(Query& query, const QList<ColumnSpec>& columns);
@@ -20,7 +26,8 @@ DataTable readTable(Query& query, const QList<ColumnSpec>& columns);
 // table with the given columns, in the statement's column order: no value passes through QVariant
 // or QString on the way, which matters for the large answers (the product lists). Raises Error when
 // the statement fails.
+// Columns of `constants` are not in the statement; each of its rows gets their value.
 DataTable selectTable(QSqlDatabase db, const QString& sql, const QVariantList& values,
-                      const QList<ColumnSpec>& columns);
+                      const QList<ColumnSpec>& columns, const QList<ConstantColumn>& constants = {});
 
 }  // namespace zerda::appserver
