@@ -28,6 +28,7 @@ DataTable readTable(Query& query, const QList<ColumnSpec>& columns);
 // the statement fails.
 // Columns of `constants` are not in the statement; each of its rows gets their value.
 DataTable selectTable(QSqlDatabase db, const QString& sql, const QVariantList& values,
-                      const QList<ColumnSpec>& columns, const QList<ConstantColumn>& constants = {});
+                      const QList<ColumnSpec>& columns,
+                      const QList<ConstantColumn>& constants = {});
 
 }  // namespace zerda::appserver
