@@ -1,8 +1,11 @@
 #include "appserver/database.h"
 
+#include <libpq-fe.h>
+
 #include <QAtomicInt>
 #include <QFileInfo>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
@@ -119,10 +122,31 @@ Database::~Database() {
     holdings().close(connectionName());
 }
 
+namespace {
+
+// Whether the connection to PostgreSQL was lost (the server restarted, the network failed): Qt
+// keeps such a connection open and every statement on it fails.
+bool lostPostgres(const QSqlDatabase& db) {
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return false;
+    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    return connection && PQstatus(connection) == CONNECTION_BAD;
+}
+
+}  // namespace
+
 QSqlDatabase Database::connection() {
     const QString name = connectionName();
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name);
+        if (!m_postgres || !lostPostgres(db))
+            return db;
+        // Opened anew below; what was prepared on the lost one goes with it.
+        db = QSqlDatabase();
+        holdings().close(name);
+    }
     if (m_postgres)
         return openPostgres(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -287,7 +311,7 @@ QString inDialectOf(const QSqlDatabase& db, const QString& sql) {
     return sql;
 }
 
-Query::Query(QSqlDatabase db, const QString& sql) : m_sql(inDialectOf(db, sql)) {
+Query::Query(QSqlDatabase db, const QString& sql) : m_db(db), m_sql(inDialectOf(db, sql)) {
     const bool postgres = db.driverName() == QLatin1String("QPSQL");
     if (postgres) {
         m_reuseKey = db.connectionName() + QLatin1Char('\n') + m_sql;
@@ -341,10 +365,34 @@ Query& Query::bind(const QString& name, const QVariant& value) {
 }
 
 Query& Query::exec() {
-    if (!m_query.exec())
-        failed(m_sql.simplified().left(80), m_query.lastError());
+    // The next values are bound from the first place again, also after a failure: a kept query
+    // is used again after one.
     m_position = 0;
+    if (!m_query.exec()) {
+        if (m_query.lastError().nativeErrorCode() != QLatin1String("26000"))
+            failed(m_sql.simplified().left(80), m_query.lastError());
+        preparedAgain();
+    }
     return *this;
+}
+
+void Query::preparedAgain() {
+    // PostgreSQL forgot the statement: Qt's driver opened its lost connection anew, and what was
+    // prepared on the old one is gone. Prepared again and run with the same values; inside a
+    // transaction, which the failure ended, the whole transaction is tried again.
+    const QVariantList values = m_query.boundValues();
+    m_query = QSqlQuery(m_db);
+    m_query.setForwardOnly(false);
+    if (!m_query.prepare(m_sql))
+        failed(m_sql.simplified().left(80), m_query.lastError());
+    for (int i = 0; i < values.size(); ++i)
+        m_query.bindValue(i, values[i]);
+    if (m_query.exec())
+        return;
+    if (m_query.lastError().nativeErrorCode() == QLatin1String("25P02"))
+        throw SerializationFailure(
+            QStringLiteral("Veritabanı bağlantısı yenilendi; işlem yeniden deneniyor"));
+    failed(m_sql.simplified().left(80), m_query.lastError());
 }
 
 QVariant Query::execReturning() {

@@ -108,7 +108,9 @@ public:
 
 private:
     friend Query& keptQuery(QSqlDatabase db, const QString& sql);
+    void preparedAgain();
 
+    QSqlDatabase m_db;
     QSqlQuery m_query;
     QString m_sql;
     QString m_reuseKey;  // where the statement goes back to; empty when it isn't reused

@@ -170,6 +170,34 @@ private Q_SLOTS:
         m_demo->stop();
     }
 
+    // The server outlives a restart of PostgreSQL: a call that meets a closed connection fails with
+    // the database's message, and the next ones are answered on a new one, their statements
+    // prepared again.
+    void serverOutlivesADatabaseRestart() {
+        AppServerProcess server(m_cluster.url(QStringLiteral("b2b")), 0);
+        const auto session = startDemoSession(server, QStringLiteral("DEMO"));
+        QVERIFY(session);
+        auto call = [&] {
+            zerda::Connection c;
+            c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+            c.setParam(QStringLiteral("Port"), QString::number(server.port()));
+            signIn(c, *session);
+            try {
+                c.Open();
+                return zerda::TServerMethods1Client(c).KargolarVer(1).Next();
+            } catch (const zerda::Error&) {
+                return false;
+            }
+        };
+        QVERIFY(call());
+        QVERIFY2(m_cluster.restart(), qPrintable(m_cluster.error()));
+        // One failure at most for each of the server's connections that were open, then answers.
+        QList<bool> answered;
+        for (int i = 0; i < 12; ++i)
+            answered << call();
+        QVERIFY2(answered.mid(8) == QList<bool>(4, true), qPrintable(QDebug::toString(answered)));
+    }
+
     // The copy works as the server's database: the search index holds every item's text folded
     // as SQLite's does and finds what SQLite's finds, numbering goes on, and the versions of the
     // order data move with the changes.

@@ -57,13 +57,22 @@ PostgresCluster::PostgresCluster() {
                                 "-c max_connections=300")
                                 .arg(m_port)
                                 .arg(m_dir.path());
-    if (!run(binary(QStringLiteral("pg_ctl")),
-             {QStringLiteral("-D"), m_data, QStringLiteral("-l"),
-              m_dir.filePath(QStringLiteral("postgres.log")), QStringLiteral("-o"), options,
-              QStringLiteral("-w"), QStringLiteral("-t"), QStringLiteral("60"),
-              QStringLiteral("start")}))
+    m_options = options;
+    if (!control(QStringLiteral("start")))
         return;
     m_ready = true;
+}
+
+bool PostgresCluster::control(const QString& action) {
+    return run(binary(QStringLiteral("pg_ctl")),
+               {QStringLiteral("-D"), m_data, QStringLiteral("-l"),
+                m_dir.filePath(QStringLiteral("postgres.log")), QStringLiteral("-o"), m_options,
+                QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
+                QStringLiteral("-t"), QStringLiteral("60"), action});
+}
+
+bool PostgresCluster::restart() {
+    return m_ready && control(QStringLiteral("restart"));
 }
 
 PostgresCluster::~PostgresCluster() {

@@ -21,14 +21,18 @@ public:
     QString url(const QString& database) const;
     // Makes an empty database; false (with error()) when it can't.
     bool createDatabase(const QString& name);
+    // Stops the cluster, ending every connection, and starts it again.
+    bool restart();
 
 private:
     bool run(const QString& program, const QStringList& arguments);
+    bool control(const QString& action);
     QString binary(const QString& name) const;
 
     QTemporaryDir m_dir;
     QString m_bin;
     QString m_data;
+    QString m_options;
     bool m_asPostgres = false;
     bool m_ready = false;
     int m_port = 0;
