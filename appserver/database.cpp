@@ -42,8 +42,11 @@ QString displayedAddress(const QString& address) {
                                       : address;
 }
 
-Database::Database(const QString& path)
+Database::Database(const QString& path) : Database(path, nullptr) {}
+
+Database::Database(const QString& path, const QList<SchemaStep>* steps)
     : m_postgres(isPostgresAddress(path)),
+      m_steps(steps),
       m_path(m_postgres ? path : QFileInfo(path).absoluteFilePath()),
       m_connectionPrefix(
           QStringLiteral("zerda-db-%1-").arg(g_databaseCounter.fetchAndAddRelaxed(1))) {
@@ -226,28 +229,24 @@ void Database::createPostgresSchema() {
 }
 
 void Database::migrate() {
-    const int current = schemaVersion();
-    if (m_postgres) {
-        // A PostgreSQL database starts at the current version; later versions will bring their
-        // steps for it.
-        if (current == 0)
-            createPostgresSchema();
-        else if (current != kSchemaVersion)
-            throw Error(QStringLiteral("PostgreSQL veritabanının şema sürümü %1; bu sunucu %2 "
-                                       "sürümüyle çalışır")
-                            .arg(current)
-                            .arg(kSchemaVersion));
-        return;
+    int current = schemaVersion();
+    const QList<SchemaStep>& steps = m_steps ? *m_steps : schemaSteps();
+    if (m_postgres && current == 0) {
+        createPostgresSchema();
+        current = int(schemaSteps().size());
     }
-    const auto& steps = schemaSteps();
-    if (current > steps.size())
-        throw Error(QStringLiteral("Veritabanının şema sürümü (%1) bu sunucudan yeni (%2)")
+    if (current > steps.size() || (m_postgres && current < kFirstPostgresVersion))
+        throw Error(QStringLiteral("Veritabanının şema sürümü (%1) bu sunucunun sürümleriyle "
+                                   "uyuşmuyor (%2)")
                         .arg(current)
                         .arg(steps.size()));
+    // The same steps on both: their statements are renamed for PostgreSQL as all are.
     for (int version = current; version < steps.size(); ++version) {
         transaction([&](QSqlDatabase& db) {
             steps.at(version)(db);
-            execute(db, QStringLiteral("PRAGMA user_version=%1").arg(version + 1));
+            execute(db, m_postgres
+                            ? QStringLiteral("UPDATE sema_surumu SET surum = %1").arg(version + 1)
+                            : QStringLiteral("PRAGMA user_version=%1").arg(version + 1));
         });
     }
 }
@@ -305,7 +304,7 @@ QVariant Database::recentScalar(const QString& sql, std::chrono::milliseconds ma
 QString inDialectOf(const QSqlDatabase& db, const QString& sql) {
     if (db.driverName() != QLatin1String("QPSQL"))
         return sql;
-    for (const char* word : {"upper(", "char(", "INTEGER", "REAL", "BLOB"})
+    for (const char* word : {"upper(", "char(", "INTEGER", "REAL", "BLOB", "TEXT"})
         if (sql.contains(QLatin1String(word)))
             return postgresStatement(sql);
     return sql;

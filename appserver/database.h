@@ -9,6 +9,7 @@
 #include <functional>
 #include <mutex>
 
+#include "appserver/schema.h"
 #include "protocol/errors.h"
 
 namespace zerda::appserver {
@@ -24,12 +25,19 @@ public:
 // every write runs inside a transaction.
 class Database {
 public:
+    // The version of the schema (the number of its steps), and the oldest a PostgreSQL database
+    // can be at: the one PostgreSQL was first served at. An empty one is made at the current
+    // version; later steps then bring it on as they bring a SQLite file.
     static constexpr int kSchemaVersion = 8;
+    static constexpr int kFirstPostgresVersion = 8;
     static constexpr int kSerializationAttempts = 20;
 
     // Opens the file (created when missing) and brings its schema to the current version; an
     // empty PostgreSQL database gets the current schema.
     explicit Database(const QString& path);
+    // With steps of its own in place of the server's schema (for tests of the migrations); the
+    // list must outlive the object.
+    Database(const QString& path, const QList<SchemaStep>* steps);
     ~Database();
     Database(const Database&) = delete;
     Database& operator=(const Database&) = delete;
@@ -58,6 +66,7 @@ private:
     QString connectionName() const;
 
     bool m_postgres = false;
+    const QList<SchemaStep>* m_steps = nullptr;
     QString m_path;
     QString m_connectionPrefix;
     std::mutex m_writer;

@@ -130,6 +130,12 @@ QString postgresStatement(const QString& sqlite) {
     // SQLite upper-cases only ASCII letters, whatever the language; so does ascii_upper, where a
     // database of the Turkish locale would make "i" a dotted capital.
     sql.replace(QRegularExpression(QStringLiteral("\\bupper\\(")), QStringLiteral("ascii_upper("));
+    // Texts compare and sort by their code points, as SQLite's do, whatever the database's
+    // locale: so are the columns made.
+    static const QRegularExpression definition(QStringLiteral("^\\s*(CREATE|ALTER)\\s+TABLE\\b"));
+    if (definition.match(sql).hasMatch())
+        sql.replace(QRegularExpression(QStringLiteral("\\bTEXT\\b")),
+                    QStringLiteral("TEXT COLLATE \"C\""));
     return sql;
 }
 
@@ -173,11 +179,8 @@ QStringList postgresSchema() {
         QStringLiteral("CREATE FUNCTION round(v DOUBLE PRECISION, places INTEGER) RETURNS DOUBLE "
                        "PRECISION LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE AS $$ SELECT "
                        "round(v::numeric, places)::double precision $$")};
-    // Texts compare and sort by their code points, as SQLite's do, whatever the database's
-    // locale.
-    static const QRegularExpression text(QStringLiteral("\\bTEXT\\b"));
     for (const auto& [table, statement] : schema.tables)
-        sql << postgresStatement(statement).replace(text, QStringLiteral("TEXT COLLATE \"C\""));
+        sql << postgresStatement(statement);
     for (const QString& index : schema.indexes)
         sql << postgresStatement(index);
     // A table the server numbers goes on from its highest number.
@@ -190,8 +193,7 @@ QStringList postgresSchema() {
     sql << QStringLiteral("INSERT INTO veri_surumu (ad, surum) VALUES ('ortak', 0)");
     sql << versionTriggers() << searchIndex();
     sql << QStringLiteral("CREATE TABLE sema_surumu (surum BIGINT NOT NULL)")
-        << QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (%1)")
-               .arg(Database::kSchemaVersion);
+        << QStringLiteral("INSERT INTO sema_surumu (surum) VALUES (%1)").arg(schemaSteps().size());
     return sql;
 }
 

@@ -22,7 +22,8 @@ void afterLoading(QSqlDatabase db);
 // Whether the PostgreSQL database holds any table of its own schema.
 bool holdsTables(QSqlDatabase db);
 
-// One statement of SQLite's turned into PostgreSQL's, as above.
+// One statement of SQLite's turned into PostgreSQL's, as above; the texts of the tables it makes
+// or changes compare by code point.
 QString postgresStatement(const QString& sqlite);
 
 // The tables of the current schema in the order they are made, each with its statement; the

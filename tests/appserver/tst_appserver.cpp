@@ -9,6 +9,7 @@
 #include "appserver/database.h"
 #include "appserver/demodata.h"
 #include "appserver/passwords.h"
+#include "appserver/schema.h"
 #include "support/appserverprocess.h"
 
 #include <httplib.h>
@@ -178,6 +179,38 @@ private Q_SLOTS:
             execute(again.connection(), again.isPostgres()
                                             ? QStringLiteral("UPDATE sema_surumu SET surum = 99")
                                             : QStringLiteral("PRAGMA user_version=99"));
+        }
+        QVERIFY_THROWS_EXCEPTION(Error, Database{path});
+    }
+
+    // A later version's step brings a database of the current one on, on either back end, its new
+    // texts comparing by code point; a server of the older version then refuses the database.
+    void laterStepsBringTheDatabaseOn() {
+        QTemporaryDir dir;
+        const QString path = AppServerProcess::newDatabase(dir, QStringLiteral("m.db"));
+        {
+            Database db(path);
+            db.transaction([](QSqlDatabase& c) {
+                execute(c, QStringLiteral("INSERT INTO ayarlar VALUES ('a', 'çam'), ('b', 'dal')"));
+            });
+        }
+        QList<SchemaStep> steps = schemaSteps();
+        steps << [](QSqlDatabase& db) {
+            execute(db, QStringLiteral(
+                            "ALTER TABLE ayarlar ADD COLUMN aciklama TEXT NOT NULL DEFAULT ''"));
+            execute(db, QStringLiteral("UPDATE ayarlar SET aciklama = upper(deger)"));
+        };
+        {
+            Database later(path, &steps);
+            QCOMPARE(later.schemaVersion(), Database::kSchemaVersion + 1);
+            QSqlQuery q(later.connection());
+            QVERIFY(q.exec(QStringLiteral("SELECT aciklama FROM ayarlar ORDER BY aciklama")));
+            QStringList values;
+            while (q.next())
+                values << q.value(0).toString();
+            // ASCII letters upper-cased only, and "D" before any letter beyond ASCII, whatever the
+            // database's language says.
+            QCOMPARE(values, QStringList({QStringLiteral("DAL"), QStringLiteral("çAM")}));
         }
         QVERIFY_THROWS_EXCEPTION(Error, Database{path});
     }

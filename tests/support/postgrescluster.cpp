@@ -126,7 +126,12 @@ bool PostgresCluster::createDatabase(const QString& name) {
             m_error = QStringLiteral("PostgreSQL'e bağlanılamadı: %1").arg(db.lastError().text());
         } else {
             QSqlQuery q(db);
-            made = q.exec(QStringLiteral("CREATE DATABASE \"%1\"").arg(name));
+            // Turkish, as a distributor's database would be: the server's answers must not depend
+            // on it (upper-casing "i", the order of "ç").
+            made = q.exec(QStringLiteral("CREATE DATABASE \"%1\" TEMPLATE template0 ENCODING "
+                                         "'UTF8' LOCALE 'C' LOCALE_PROVIDER icu ICU_LOCALE "
+                                         "'tr-TR'")
+                              .arg(name));
             if (!made)
                 m_error = q.lastError().text();
         }

@@ -19,7 +19,7 @@ public:
     int port() const { return m_port; }
     // The address of a database of the cluster, as the server's --db takes it.
     QString url(const QString& database) const;
-    // Makes an empty database; false (with error()) when it can't.
+    // Makes an empty database, Turkish by its collation; false (with error()) when it can't.
     bool createDatabase(const QString& name);
     // Stops the cluster, ending every connection, and starts it again.
     bool restart();
