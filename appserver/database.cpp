@@ -125,16 +125,21 @@ Database::~Database() {
     holdings().close(connectionName());
 }
 
+pg_conn* postgresHandle(const QSqlDatabase& db) {
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    // The driver's type is named as libpq's structure is.
+    if (!handle.isValid() ||
+        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+        return nullptr;
+    return *static_cast<PGconn* const*>(handle.constData());
+}
+
 namespace {
 
 // Whether the connection to PostgreSQL was lost (the server restarted, the network failed): Qt
 // keeps such a connection open and every statement on it fails.
 bool lostPostgres(const QSqlDatabase& db) {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
-        return false;
-    PGconn* connection = *static_cast<PGconn* const*>(handle.constData());
+    PGconn* connection = postgresHandle(db);
     return connection && PQstatus(connection) == CONNECTION_BAD;
 }
 

@@ -12,6 +12,8 @@
 #include "appserver/schema.h"
 #include "protocol/errors.h"
 
+struct pg_conn;
+
 namespace zerda::appserver {
 
 // A serialisable transaction that met another one and may succeed when tried again.
@@ -77,6 +79,9 @@ private:
     std::mutex m_keptMutex;
     QHash<QString, Kept> m_kept;
 };
+
+// libpq's connection under a PostgreSQL connection of Qt's; null for any other.
+pg_conn* postgresHandle(const QSqlDatabase& db);
 
 // Whether the database address names a PostgreSQL database rather than a SQLite file.
 bool isPostgresAddress(const QString& address);

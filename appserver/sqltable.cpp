@@ -73,30 +73,47 @@ struct StatementDeleter {
     void operator()(sqlite3_stmt* s) const { sqlite3_finalize(s); }
 };
 
-void bindValue(sqlite3_stmt* statement, int index, const QVariant& v) {
-    if (!v.isValid() || v.isNull()) {
-        sqlite3_bind_null(statement, index);
-        return;
-    }
+// How a bound value is given to either database.
+enum class ValueKind { Null, Integer, Real, Bytes, Text };
+
+ValueKind kindOf(const QVariant& v) {
+    if (!v.isValid() || v.isNull())
+        return ValueKind::Null;
     switch (v.typeId()) {
         case QMetaType::Bool:
         case QMetaType::Int:
         case QMetaType::UInt:
         case QMetaType::LongLong:
         case QMetaType::ULongLong:
-            sqlite3_bind_int64(statement, index, v.toLongLong());
-            return;
+            return ValueKind::Integer;
         case QMetaType::Double:
         case QMetaType::Float:
+            return ValueKind::Real;
+        case QMetaType::QByteArray:
+            return ValueKind::Bytes;
+        default:
+            return ValueKind::Text;
+    }
+}
+
+void bindValue(sqlite3_stmt* statement, int index, const QVariant& v) {
+    switch (kindOf(v)) {
+        case ValueKind::Null:
+            sqlite3_bind_null(statement, index);
+            return;
+        case ValueKind::Integer:
+            sqlite3_bind_int64(statement, index, v.toLongLong());
+            return;
+        case ValueKind::Real:
             sqlite3_bind_double(statement, index, v.toDouble());
             return;
-        case QMetaType::QByteArray: {
+        case ValueKind::Bytes: {
             const QByteArray bytes = v.toByteArray();
             sqlite3_bind_blob(statement, index, bytes.constData(), int(bytes.size()),
                               SQLITE_TRANSIENT);
             return;
         }
-        default: {
+        case ValueKind::Text: {
             const QByteArray text = v.toString().toUtf8();
             sqlite3_bind_text(statement, index, text.constData(), int(text.size()),
                               SQLITE_TRANSIENT);
@@ -107,6 +124,41 @@ void bindValue(sqlite3_stmt* statement, int index, const QVariant& v) {
 }  // namespace
 
 namespace {
+
+// One row of either database read into the columns, its values taken as the columns store them.
+template <class Row>
+void appendRow(const std::vector<Column*>& columns, const Row& row) {
+    for (int c = 0; c < int(columns.size()); ++c) {
+        Column& column = *columns[c];
+        if (row.isNull(c)) {
+            column.appendNull();
+            continue;
+        }
+        switch (column.storage()) {
+            case Column::Storage::Integer:
+                column.appendInteger(row.integer(c));
+                break;
+            case Column::Storage::Real:
+                column.appendReal(row.real(c));
+                break;
+            case Column::Storage::Text:
+                column.appendUtf8Text(row.text(c), row.length(c));
+                break;
+        }
+    }
+}
+
+struct SqliteRow {
+    sqlite3_stmt* statement;
+    bool isNull(int c) const { return sqlite3_column_type(statement, c) == SQLITE_NULL; }
+    qint64 integer(int c) const { return sqlite3_column_int64(statement, c); }
+    double real(int c) const { return sqlite3_column_double(statement, c); }
+    // The text before its length: SQLite makes the text first.
+    const char* text(int c) const {
+        return reinterpret_cast<const char*>(sqlite3_column_text(statement, c));
+    }
+    int length(int c) const { return sqlite3_column_bytes(statement, c); }
+};
 
 // Reads the statement's rows into the columns, in its column order; returns how many there were.
 qsizetype selectFromSqlite(QSqlDatabase db, const QString& sql, const QVariantList& values,
@@ -127,26 +179,7 @@ qsizetype selectFromSqlite(QSqlDatabase db, const QString& sql, const QVariantLi
     int step = SQLITE_ROW;
     while ((step = sqlite3_step(raw)) == SQLITE_ROW) {
         ++rows;
-        for (int c = 0; c < int(columns.size()); ++c) {
-            Column& column = *columns[c];
-            if (sqlite3_column_type(raw, c) == SQLITE_NULL) {
-                column.appendNull();
-                continue;
-            }
-            switch (column.storage()) {
-                case Column::Storage::Integer:
-                    column.appendInteger(sqlite3_column_int64(raw, c));
-                    break;
-                case Column::Storage::Real:
-                    column.appendReal(sqlite3_column_double(raw, c));
-                    break;
-                case Column::Storage::Text: {
-                    const auto* utf8 = reinterpret_cast<const char*>(sqlite3_column_text(raw, c));
-                    column.appendUtf8Text(utf8, sqlite3_column_bytes(raw, c));
-                    break;
-                }
-            }
-        }
+        appendRow(columns, SqliteRow{raw});
     }
     if (step != SQLITE_DONE)
         throw Error(QStringLiteral("Sorgu çalıştırılamadı: %1")
@@ -158,12 +191,10 @@ qsizetype selectFromSqlite(QSqlDatabase db, const QString& sql, const QVariantLi
 // parameters, and the rows come back as text, read into the columns without a QVariant between.
 
 PGconn* postgresHandleOf(QSqlDatabase db) {
-    const QVariant handle = db.driver()->handle();
-    // The driver's type is named as libpq's structure is.
-    if (!handle.isValid() ||
-        (qstrcmp(handle.typeName(), "pg_conn*") != 0 && qstrcmp(handle.typeName(), "PGconn*") != 0))
+    PGconn* handle = postgresHandle(db);
+    if (!handle)
         throw Error(QStringLiteral("Veritabanı bağlantısı PostgreSQL değil"));
-    return *static_cast<PGconn* const*>(handle.constData());
+    return handle;
 }
 
 struct ResultDeleter {
@@ -207,34 +238,28 @@ struct Parameters {
         for (const QVariant& v : list) {
             Oid type = kText;
             int format = 0;
-            if (!v.isValid() || v.isNull()) {
-                data.emplace_back();
-            } else {
-                switch (v.typeId()) {
-                    case QMetaType::Bool:
-                    case QMetaType::Int:
-                    case QMetaType::UInt:
-                    case QMetaType::LongLong:
-                    case QMetaType::ULongLong:
-                        data.push_back(QByteArray::number(v.toLongLong()));
-                        type = kInt8;
-                        break;
-                    case QMetaType::Double:
-                    case QMetaType::Float:
-                        data.push_back(QByteArray::number(v.toDouble(), 'g', 17));
-                        type = kFloat8;
-                        break;
-                    case QMetaType::QByteArray:
-                        data.push_back(v.toByteArray());
-                        type = kBytea;
-                        format = 1;
-                        break;
-                    default:
-                        data.push_back(v.toString().toUtf8());
-                }
+            const ValueKind kind = kindOf(v);
+            switch (kind) {
+                case ValueKind::Null:
+                    data.emplace_back();
+                    break;
+                case ValueKind::Integer:
+                    data.push_back(QByteArray::number(v.toLongLong()));
+                    type = kInt8;
+                    break;
+                case ValueKind::Real:
+                    data.push_back(QByteArray::number(v.toDouble(), 'g', 17));
+                    type = kFloat8;
+                    break;
+                case ValueKind::Bytes:
+                    data.push_back(v.toByteArray());
+                    type = kBytea;
+                    format = 1;
+                    break;
+                case ValueKind::Text:
+                    data.push_back(v.toString().toUtf8());
             }
-            const bool null = !v.isValid() || v.isNull();
-            values.push_back(null ? nullptr : data.back().constData());
+            values.push_back(kind == ValueKind::Null ? nullptr : data.back().constData());
             lengths.push_back(int(data.back().size()));
             formats.push_back(format);
             types.push_back(type);
@@ -313,6 +338,17 @@ private:
     quint64 m_counter = 0;
 };
 
+// A row of a result in text form.
+struct PostgresRow {
+    PGresult* result;
+    int row;
+    bool isNull(int c) const { return PQgetisnull(result, row, c); }
+    const char* text(int c) const { return PQgetvalue(result, row, c); }
+    int length(int c) const { return PQgetlength(result, row, c); }
+    qint64 integer(int c) const { return integerFromText(text(c), length(c)); }
+    double real(int c) const { return realFromText(text(c), length(c)); }
+};
+
 qsizetype selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariantList& values,
                              const std::vector<Column*>& columns) {
     thread_local PreparedStatements statements;
@@ -339,26 +375,7 @@ qsizetype selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariant
         throw Error(QStringLiteral("Sorgunun sütun sayısı beklenenden farklı"));
     const int rows = PQntuples(r);
     for (int row = 0; row < rows; ++row) {
-        for (int c = 0; c < int(columns.size()); ++c) {
-            Column& column = *columns[c];
-            if (PQgetisnull(r, row, c)) {
-                column.appendNull();
-                continue;
-            }
-            const char* value = PQgetvalue(r, row, c);
-            const int length = PQgetlength(r, row, c);
-            switch (column.storage()) {
-                case Column::Storage::Integer:
-                    column.appendInteger(integerFromText(value, length));
-                    break;
-                case Column::Storage::Real:
-                    column.appendReal(realFromText(value, length));
-                    break;
-                case Column::Storage::Text:
-                    column.appendUtf8Text(value, length);
-                    break;
-            }
-        }
+        appendRow(columns, PostgresRow{r, row});
     }
     return rows;
 }

@@ -9,7 +9,6 @@
 //
 // PostgreSQL runs in a throw-away cluster on this machine, as the tests run it.
 #include <httplib.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -45,8 +44,7 @@ struct Rate {
     double serverUs = 0, clientsUs = 0, restUs = 0;
 };
 
-// Processor time in seconds: of the whole machine (from /proc/stat), of a process (from
-// /proc/<pid>/stat), of this process.
+// Processor seconds the whole machine has worked, from /proc/stat.
 double machineSeconds() {
     QFile f(QStringLiteral("/proc/stat"));
     if (!f.open(QIODevice::ReadOnly))
@@ -57,22 +55,6 @@ double machineSeconds() {
         if (i != 4 && i != 5)  // idle and waiting for input are not work
             ticks += fields[i].toDouble();
     return ticks / double(sysconf(_SC_CLK_TCK));
-}
-
-double processSeconds(qint64 pid) {
-    QFile f(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = f.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return (fields.value(11).toDouble() + fields.value(12).toDouble()) /
-           double(sysconf(_SC_CLK_TCK));
-}
-
-double selfSeconds() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_utime.tv_sec + u.ru_stime.tv_sec + (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 // Every client calls KargolarVer again and again on a connection of its own to the process of its
@@ -109,16 +91,17 @@ Rate run(const QList<int>& ports, const QList<qint64>& servers, const TSonucBilg
     auto serverSeconds = [&] {
         double sum = 0;
         for (qint64 pid : servers)
-            sum += processSeconds(pid);
+            sum += cpuSeconds(pid);
         return sum;
     };
     QElapsedTimer clock;
     clock.start();
     const qint64 from = answered;
-    const double machine0 = machineSeconds(), self0 = selfSeconds(), server0 = serverSeconds();
+    const double machine0 = machineSeconds(), self0 = cpuSeconds(getpid()),
+                 server0 = serverSeconds();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const qint64 to = answered;
-    const double machine = machineSeconds() - machine0, self = selfSeconds() - self0,
+    const double machine = machineSeconds() - machine0, self = cpuSeconds(getpid()) - self0,
                  server = serverSeconds() - server0;
     const double elapsed = clock.nsecsElapsed() / 1e9;
     stop = true;
@@ -127,14 +110,10 @@ Rate run(const QList<int>& ports, const QList<qint64>& servers, const TSonucBilg
     std::vector<double> all;
     for (const auto& l : latencies)
         all.insert(all.end(), l.begin(), l.end());
-    std::sort(all.begin(), all.end());
     const double calls = std::max<double>(1, to - from);
-    return {(to - from) / elapsed,
-            failed.load(),
-            all.empty() ? 0 : all[std::min(all.size() - 1, size_t(all.size() * 0.99))],
-            server / calls * 1e6,
-            self / calls * 1e6,
-            std::max(0.0, machine - self - server) / calls * 1e6};
+    return {(to - from) / elapsed, failed.load(),
+            percentile(all, 0.99), server / calls * 1e6,
+            self / calls * 1e6,    std::max(0.0, machine - self - server) / calls * 1e6};
 }
 
 // One caller's timings of a call, the request as the program sends it.

@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "appserver/database.h"
+#include "bench/figures.h"
 #include "protocol/errors.h"
 #include "server/proxim.h"
 #include "support/appserverprocess.h"
@@ -34,18 +35,6 @@
 using namespace zerda;
 
 namespace {
-
-QTextStream& out() {
-    static QTextStream stream(stdout);
-    return stream;
-}
-
-double percentile(std::vector<double> values, double p) {
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
 
 // Latencies in milliseconds, gathered from many threads.
 class Latencies {
@@ -130,19 +119,6 @@ Rate measure(int clients, double seconds, const std::function<bool(int client)>&
     for (const auto& l : latencies)
         all.insert(all.end(), l.begin(), l.end());
     return {double(all.size()) / (double(total.elapsed()) / 1000), percentile(all, 0.99), failures};
-}
-
-// CPU seconds a process has used, user and system together.
-double cpuSeconds(qint64 pid) {
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    // The fields after the command's name, which stands in parentheses and may hold blanks.
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
-    return fields.size() > 12 ? double(fields[11].toLongLong() + fields[12].toLongLong()) /
-                                    double(sysconf(_SC_CLK_TCK))
-                              : 0;
 }
 
 Rate livenessRate(int port, double seconds) {
