@@ -127,6 +127,10 @@ CopiedTable copyTable(QSqlDatabase from, QSqlDatabase& to, const QString& table)
 }  // namespace
 
 QList<CopiedTable> copyToPostgres(Database& source, const QString& address) {
+    if (source.isPostgres())
+        throw Error(
+            QStringLiteral("copy-to bir SQLite dosyasını kopyalar; kaynak zaten bir "
+                           "PostgreSQL veritabanı (onu pg_dump ile kopyalayın)"));
     QSqlDatabase from = source.connection();
     TargetConnection target(address);
     QSqlDatabase& to = target.db;

@@ -365,6 +365,23 @@ private Q_SLOTS:
                      .toLongLong(),
                  before);
     }
+
+    // The copy goes from a file only: from PostgreSQL into an empty database it is refused and
+    // writes nothing.
+    void copyFromPostgresIsRefused() {
+        QVERIFY2(m_cluster.createDatabase(QStringLiteral("bos2")), qPrintable(m_cluster.error()));
+        const AppServerProcess copy(m_cluster.url(QStringLiteral("b2b")), 0);
+        QString errors;
+        QCOMPARE(copy.command({QStringLiteral("copy-to"), m_cluster.url(QStringLiteral("bos2"))},
+                              nullptr, &errors),
+                 1);
+        QVERIFY2(errors.contains(QStringLiteral("SQLite dosyasını kopyalar")), qPrintable(errors));
+        QCOMPARE(target(QStringLiteral("bos2"),
+                        QStringLiteral("SELECT COUNT(*) FROM information_schema.tables WHERE "
+                                       "table_schema = 'public'"))
+                     .toInt(),
+                 0);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestPostgres)
