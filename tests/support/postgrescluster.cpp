@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcess>
 #include <QSqlDatabase>
@@ -61,6 +62,24 @@ PostgresCluster::PostgresCluster() {
     if (!control(QStringLiteral("start")))
         return;
     m_ready = true;
+    guardAgainstACrash();
+}
+
+void PostgresCluster::guardAgainstACrash() {
+    // A test program that crashes runs no destructor: a small watcher of its own stops the cluster
+    // and removes its folder once the program is gone, whichever way it ended.
+    const QString script = QStringLiteral(
+        "while kill -0 \"$1\" 2>/dev/null; do sleep 1; done; "
+        "if [ -f \"$2/postmaster.pid\" ]; then "
+        "if [ \"$4\" = 1 ]; then runuser -u postgres -- \"$3\" -D \"$2\" -m immediate -w stop; "
+        "else \"$3\" -D \"$2\" -m immediate -w stop; fi; fi >/dev/null 2>&1; "
+        "rm -rf \"$5\"");
+    QProcess::startDetached(
+        QStringLiteral("sh"),
+        {QStringLiteral("-c"), script, QStringLiteral("zerda-kume-bekcisi"),
+         QString::number(QCoreApplication::applicationPid()), m_data,
+         binary(QStringLiteral("pg_ctl")), m_asPostgres ? QStringLiteral("1") : QStringLiteral("0"),
+         m_dir.path()});
 }
 
 bool PostgresCluster::control(const QString& action) {

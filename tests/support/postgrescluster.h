@@ -7,7 +7,8 @@
 // A throw-away PostgreSQL cluster for one test program: made with initdb in a temporary folder,
 // run by pg_ctl on a free loopback port, stopped and removed at the end. PostgreSQL refuses to run
 // as root, so under root the cluster is run by the system user "postgres" that Debian's package
-// makes. Its one role, "zerda", owns everything and needs no password on the loopback.
+// makes. Its one role, "zerda", owns everything and needs no password on the loopback. Should the
+// test program crash, a watcher stops the cluster all the same.
 class PostgresCluster {
 public:
     PostgresCluster();
@@ -27,6 +28,7 @@ public:
 private:
     bool run(const QString& program, const QStringList& arguments);
     bool control(const QString& action);
+    void guardAgainstACrash();
     QString binary(const QString& name) const;
 
     QTemporaryDir m_dir;
