@@ -21,16 +21,22 @@ namespace {
 
 QAtomicInt g_databaseCounter;
 
-[[noreturn]] void failed(const QString& what, const QSqlError& error) {
-    const QString message = QStringLiteral("Veritabanı hatası (%1): %2").arg(what, error.text());
-    // PostgreSQL's word that a serialisable transaction met another one: it is tried again.
-    const QString state = error.nativeErrorCode();
-    if (state == QLatin1String("40001") || state == QLatin1String("40P01"))
-        throw SerializationFailure(message);
-    throw Error(message);
+[[noreturn]] void failed(const QString& what, const QSqlError& error,
+                         bool afterMendedFailure = false) {
+    raiseDatabaseError(QStringLiteral("Veritabanı hatası (%1): %2").arg(what, error.text()),
+                       error.nativeErrorCode(), afterMendedFailure);
 }
 
 }  // namespace
+
+void raiseDatabaseError(const QString& message, const QString& state, bool afterMendedFailure) {
+    // PostgreSQL's word that a serialisable transaction met another one; or, after a failure
+    // that was mended, that the transaction it ended can only be tried again.
+    if (state == QLatin1String("40001") || state == QLatin1String("40P01") ||
+        (afterMendedFailure && state == QLatin1String("25P02")))
+        throw SerializationFailure(message);
+    throw Error(message);
+}
 
 bool isPostgresAddress(const QString& path) {
     return path.startsWith(QLatin1String("postgresql://")) ||
@@ -134,27 +140,12 @@ pg_conn* postgresHandle(const QSqlDatabase& db) {
     return *static_cast<PGconn* const*>(handle.constData());
 }
 
-namespace {
-
-// Whether the connection to PostgreSQL was lost (the server restarted, the network failed): Qt
-// keeps such a connection open and every statement on it fails.
-bool lostPostgres(const QSqlDatabase& db) {
-    PGconn* connection = postgresHandle(db);
-    return connection && PQstatus(connection) == CONNECTION_BAD;
-}
-
-}  // namespace
-
 QSqlDatabase Database::connection() {
     const QString name = connectionName();
-    if (QSqlDatabase::contains(name)) {
-        QSqlDatabase db = QSqlDatabase::database(name);
-        if (!m_postgres || !lostPostgres(db))
-            return db;
-        // Opened anew below; what was prepared on the lost one goes with it.
-        db = QSqlDatabase();
-        holdings().close(name);
-    }
+    // A lost PostgreSQL connection is opened anew by Qt's driver itself; the statements prepared
+    // on it are prepared again as they are next used (Query::preparedAgain).
+    if (QSqlDatabase::contains(name))
+        return QSqlDatabase::database(name);
     if (m_postgres)
         return openPostgres(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -391,12 +382,8 @@ void Query::preparedAgain() {
         failed(m_sql.simplified().left(80), m_query.lastError());
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, values[i]);
-    if (m_query.exec())
-        return;
-    if (m_query.lastError().nativeErrorCode() == QLatin1String("25P02"))
-        throw SerializationFailure(
-            QStringLiteral("Veritabanı bağlantısı yenilendi; işlem yeniden deneniyor"));
-    failed(m_sql.simplified().left(80), m_query.lastError());
+    if (!m_query.exec())
+        failed(m_sql.simplified().left(80), m_query.lastError(), true);
 }
 
 QVariant Query::execReturning() {

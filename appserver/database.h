@@ -83,6 +83,12 @@ private:
 // libpq's connection under a PostgreSQL connection of Qt's; null for any other.
 pg_conn* postgresHandle(const QSqlDatabase& db);
 
+// Raises the database's error with its message: SerializationFailure when PostgreSQL's state
+// (SQLSTATE) says that the transaction may succeed when tried again, also one that a mended
+// failure ended (`afterMendedFailure`), Error otherwise.
+[[noreturn]] void raiseDatabaseError(const QString& message, const QString& state,
+                                     bool afterMendedFailure = false);
+
 // Whether the database address names a PostgreSQL database rather than a SQLite file.
 bool isPostgresAddress(const QString& address);
 // The address as it may be shown: a PostgreSQL address without its password.

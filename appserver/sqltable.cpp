@@ -290,13 +290,11 @@ double realFromText(const char* text, int length) {
 
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-[[noreturn]] void failedOn(PGresult* result) {
-    const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    const QString message = QStringLiteral("Sorgu çalıştırılamadı: %1")
-                                .arg(QString::fromUtf8(PQresultErrorMessage(result)).trimmed());
-    if (state && (qstrcmp(state, "40001") == 0 || qstrcmp(state, "40P01") == 0))
-        throw SerializationFailure(message);
-    throw Error(message);
+[[noreturn]] void failedOn(PGresult* result, bool afterMendedFailure = false) {
+    raiseDatabaseError(QStringLiteral("Sorgu çalıştırılamadı: %1")
+                           .arg(QString::fromUtf8(PQresultErrorMessage(result)).trimmed()),
+                       QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)),
+                       afterMendedFailure);
 }
 
 // The statements this thread has prepared on its connections, by connection, text and the types
@@ -368,15 +366,14 @@ qsizetype selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariant
         statements.forget(handle);
         result = run();
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
-            failedOn(result.get());
+            failedOn(result.get(), true);
     }
     PGresult* r = result.get();
     if (PQnfields(r) != int(columns.size()))
         throw Error(QStringLiteral("Sorgunun sütun sayısı beklenenden farklı"));
     const int rows = PQntuples(r);
-    for (int row = 0; row < rows; ++row) {
+    for (int row = 0; row < rows; ++row)
         appendRow(columns, PostgresRow{r, row});
-    }
     return rows;
 }
 

@@ -432,7 +432,7 @@ private Q_SLOTS:
         QTemporaryDir dir;
         std::optional<appserver::Database> database;
         if (inDatabase)
-            database.emplace(dir.filePath(QStringLiteral("sayilar.db")));
+            database.emplace(AppServerProcess::newDatabase(dir, QStringLiteral("sayilar.db")));
         GuessLimiter limiter(
             {}, inDatabase ? appserver::countsInDatabase(*database) : appserver::countsInMemory());
         auto now = GuessLimiter::Clock::now();
@@ -448,6 +448,9 @@ private Q_SLOTS:
         now += std::chrono::minutes(14);
         QVERIFY_THROWS_EXCEPTION(CallError, limiter.admit(address, QStringLiteral("DEMO")));
         now += std::chrono::minutes(2);
+        QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
+        limiter.failed(address, QStringLiteral("DEMO"));
+        limiter.succeeded(address, QStringLiteral("DEMO"));
         QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
     }
 

@@ -5,8 +5,6 @@
 #include <QtTest>
 #include <functional>
 
-#include "appserver/authentication.h"
-#include "appserver/callerror.h"
 #include "appserver/database.h"
 
 #include "protocol/wire.h"
@@ -26,27 +24,16 @@ class TestPostgres : public QObject {
 
     // The rows a query gives in a database of the cluster, each as its values.
     QList<QVariantList> query(const QString& database, const QString& sql) {
+        const DatabaseCheck check(m_cluster.url(database));
         QList<QVariantList> rows;
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("t"));
-            db.setHostName(QStringLiteral("127.0.0.1"));
-            db.setPort(m_cluster.port());
-            db.setUserName(QStringLiteral("zerda"));
-            db.setDatabaseName(database);
-            if (db.open()) {
-                QSqlQuery q(db);
-                q.exec(sql);
-                while (q.next()) {
-                    QVariantList row;
-                    for (int i = 0; i < q.record().count(); ++i)
-                        row << q.value(i);
-                    rows << row;
-                }
-            }
-            db.close();
+        QSqlQuery q(check.database());
+        q.exec(sql);
+        while (q.next()) {
+            QVariantList row;
+            for (int i = 0; i < q.record().count(); ++i)
+                row << q.value(i);
+            rows << row;
         }
-        QSqlDatabase::removeDatabase(QStringLiteral("t"));
         return rows;
     }
 
@@ -316,27 +303,6 @@ private Q_SLOTS:
         delete a;
         delete b;
         QCOMPARE(target(QStringLiteral("bos"), read).toLongLong(), before + 2 * kEach);
-    }
-
-    // The counts of failed logins work the same on PostgreSQL.
-    void guessCountsInPostgres() {
-        using zerda::appserver::GuessLimiter;
-        zerda::appserver::Database database(m_cluster.url(QStringLiteral("bos")));
-        GuessLimiter limiter({}, zerda::appserver::countsInDatabase(database));
-        auto now = GuessLimiter::Clock::now();
-        limiter.now = [&now] { return now; };
-        const QString address = QStringLiteral("10.0.0.1");
-        for (int i = 0; i < 10; ++i) {
-            QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count() > 0, i >= 5);
-            limiter.failed(address, QStringLiteral("DEMO"));
-        }
-        QVERIFY_THROWS_EXCEPTION(zerda::appserver::CallError,
-                                 limiter.admit(address, QStringLiteral("DEMO")));
-        now += std::chrono::minutes(16);
-        QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
-        limiter.failed(address, QStringLiteral("DEMO"));
-        limiter.succeeded(address, QStringLiteral("DEMO"));
-        QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
     }
 
     // A database that holds tables already is left as it is; so is one the address can't reach.
