@@ -17,11 +17,6 @@ namespace {
 
 constexpr int kShippedWindowDays = 30;
 
-// Now as a day number, as the dates are stored, written into the statement.
-QString nowAsDayNumber() {
-    return QString::number(dayNumberFromDateTime(QDateTime::currentDateTime()), 'f', 6);
-}
-
 struct Salesperson {
     int number = 0;
     bool seesAll = false;
@@ -37,18 +32,24 @@ QString accountsOf(const Salesperson& s) {
     return s.seesAll ? QStringLiteral("1 = 1") : QStringLiteral("c.saticino = %1").arg(s.number);
 }
 
-// The order states behind the list codes 2 to 7.
-QString ordersOfList(int n) {
+// The order states behind the list codes 2 to 7, as a condition on siparisler s; the shipped
+// list's window is given from now, as a day number (as the dates are stored) bound to the
+// statement, so that its text stays the same and its prepared form serves again.
+struct OrderCondition {
+    QString sql;
+    QVariantList values;
+};
+
+OrderCondition ordersOfList(int n) {
     static const QHash<int, QString> states = {{2, QStringLiteral("s.durum = 0")},
                                                {3, QStringLiteral("s.durum = 1")},
                                                {4, QStringLiteral("s.durum = 2")},
                                                {5, QStringLiteral("s.durum = 4")},
                                                {6, QStringLiteral("s.durum = 3")}};
     if (n == 7)
-        return QStringLiteral("s.durum = 5 AND s.tarih >= %1 - %2")
-            .arg(nowAsDayNumber())
-            .arg(kShippedWindowDays);
-    return states.value(n);
+        return {QStringLiteral("s.durum = 5 AND s.tarih >= ?"),
+                {dayNumberFromDateTime(QDateTime::currentDateTime()) - kShippedWindowDays}};
+    return {states.value(n), {}};
 }
 
 // Turkish-aware folding for matching: dotted and dotless i alike, case ignored.
@@ -209,23 +210,27 @@ void addSalesMethods(MethodTable& table) {
             QSqlDatabase db = context.database.connection();
             const Salesperson s = salespersonOf(context);
             const int n = args.integer(1);
-            QString condition;
-            if (n == 1)
-                condition =
+            OrderCondition condition;
+            if (n == 1) {
+                condition.sql =
                     QStringLiteral("EXISTS (SELECT 1 FROM sepet b WHERE b.carino = c.carino)");
-            else if (n >= 2 && n <= 7)
-                condition =
+            } else if (n >= 2 && n <= 7) {
+                condition = ordersOfList(n);
+                condition.sql =
                     QStringLiteral(
                         "EXISTS (SELECT 1 FROM siparisler s WHERE s.carino = c.carino AND %1)")
-                        .arg(ordersOfList(n));
-            else
+                        .arg(condition.sql);
+            } else {
                 throw CallError(
                     400, QStringLiteral(
                              "CariSepetVer: 2. parametre (n) 1 ile 7 arasında olmalı, %1 geldi")
                              .arg(n));
+            }
             Query q(db, kAccountColumns + QStringLiteral("WHERE ") + accountsOf(s) +
-                            QStringLiteral(" AND ") + condition +
+                            QStringLiteral(" AND ") + condition.sql +
                             QStringLiteral(" ORDER BY c.cariadi"));
+            for (const QVariant& v : condition.values)
+                q.bind(v);
             q.exec();
             accountTable(q, {}).writeJson(reply);
         });
@@ -242,26 +247,29 @@ void addSalesMethods(MethodTable& table) {
                     .toInt());
         });
 
-    table.add(
-        "TusSonuclariVer", Rule::salespeople(),
-        [](const Arguments&, JsonWriter& reply, CallContext& context) {
-            QSqlDatabase db = context.database.connection();
-            const Salesperson s = salespersonOf(context);
-            auto orders = [&](int list) {
-                return scalar(db, QStringLiteral("SELECT COUNT(*) FROM siparisler s JOIN cariler c "
-                                                 "ON c.carino = s.carino WHERE ") +
-                                      accountsOf(s) + QStringLiteral(" AND ") + ordersOfList(list))
-                    .toInt();
-            };
-            TTusSonuclari counts;
-            counts.setAlindi(orders(2));
-            counts.setOnaylandi(orders(3));
-            counts.setGoruldu(orders(4));
-            counts.setParcaliHazirlandi(orders(5));
-            counts.setHazirlandi(orders(6));
-            counts.setSevkEdildi(orders(7));
-            writeRecord(reply, std::optional(counts));
-        });
+    table.add("TusSonuclariVer", Rule::salespeople(),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  QSqlDatabase db = context.database.connection();
+                  const Salesperson s = salespersonOf(context);
+                  auto orders = [&](int list) {
+                      const OrderCondition condition = ordersOfList(list);
+                      return scalar(
+                                 db,
+                                 QStringLiteral("SELECT COUNT(*) FROM siparisler s JOIN cariler c "
+                                                "ON c.carino = s.carino WHERE ") +
+                                     accountsOf(s) + QStringLiteral(" AND ") + condition.sql,
+                                 condition.values)
+                          .toInt();
+                  };
+                  TTusSonuclari counts;
+                  counts.setAlindi(orders(2));
+                  counts.setOnaylandi(orders(3));
+                  counts.setGoruldu(orders(4));
+                  counts.setParcaliHazirlandi(orders(5));
+                  counts.setHazirlandi(orders(6));
+                  counts.setSevkEdildi(orders(7));
+                  writeRecord(reply, std::optional(counts));
+              });
 }
 
 }  // namespace zerda::appserver
