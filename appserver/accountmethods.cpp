@@ -228,6 +228,12 @@ void addAccountMethods(MethodTable& table) {
                   reply.string(
                       balanceText(accountBalance(context.database.connection(), context.account)));
               });
+    // A one-time link that opens the payment page for the account, for a user who may act for it.
+    table.add(
+        "PaymentPageLink", Rule::anyUser().account(0),
+        [](const Arguments&, JsonWriter& reply, CallContext& context) {
+            reply.string(newPaymentLink(context.database, context.account, context.caller->sirano));
+        });
     // The receipt as a PDF document; 0 and an empty stream for an unknown receipt.
     table.add("SAnalPosPdfVer", Rule::anyUser().object(ObjectKind::Receipt, 0),
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {

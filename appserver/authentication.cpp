@@ -1,6 +1,9 @@
 #include "appserver/authentication.h"
 
+#include <arpa/inet.h>
+
 #include <atomic>
+#include <cstring>
 
 #include "appserver/callerror.h"
 #include "appserver/database.h"
@@ -10,19 +13,36 @@ namespace zerda::appserver {
 
 namespace {
 
-QString addressKey(const QString& address) {
-    return QStringLiteral("a:") + address;
+QString lookupKey(const QString& address) {
+    return QStringLiteral("l:") + guessingAddress(address);
 }
-QString userKey(const QString& user) {
-    return QStringLiteral("u:") + user;
+QString addressKey(const QString& address) {
+    return QStringLiteral("a:") + guessingAddress(address);
 }
 QString pairKey(const QString& address, const QString& user) {
-    return QStringLiteral("p:") + address + QLatin1Char('\n') + user;
+    return QStringLiteral("p:") + guessingAddress(address) + QLatin1Char('\n') + user;
+}
+// A user's turns: those of the addresses it is known from, and those of everywhere else.
+QString turnsKey(const QString& user, bool knownAddress) {
+    return (knownAddress ? QStringLiteral("k:") : QStringLiteral("u:")) + user;
+}
+// The wrong passwords the user is told of at the next login.
+QString untoldKey(const QString& user) {
+    return QStringLiteral("n:") + user;
 }
 
 CallError heldBack() {
     return CallError(429, QStringLiteral("Çok fazla hatalı giriş denemesi yapıldı. Lütfen bir "
                                          "süre sonra tekrar deneyiniz."));
+}
+
+CallError userHeldBack(std::chrono::milliseconds wait) {
+    const auto minutes = std::max<qint64>(
+        1,
+        std::chrono::duration_cast<std::chrono::minutes>(wait + std::chrono::seconds(59)).count());
+    return CallError(429, QStringLiteral("Bu kullanıcı için çok fazla hatalı şifre denendi. Lütfen "
+                                         "%1 dakika sonra tekrar deneyiniz.")
+                              .arg(minutes));
 }
 
 // Checked when the user is unknown, so that an unknown name takes as long as a wrong password.
@@ -35,6 +55,17 @@ constexpr auto kVerifiedFor = std::chrono::minutes(5);
 constexpr int kMostVerified = 10000;
 
 }  // namespace
+
+QString guessingAddress(const QString& address) {
+    in6_addr a{};
+    const QByteArray text = address.toLatin1();
+    if (inet_pton(AF_INET6, text.constData(), &a) != 1 || IN6_IS_ADDR_V4MAPPED(&a))
+        return address;
+    std::memset(a.s6_addr + 8, 0, 8);
+    char network[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &a, network, sizeof network);
+    return QString::fromLatin1(network) + QStringLiteral("/64");
+}
 
 Credentials parseBasicAuthorization(const QByteArray& header) {
     Credentials c;
@@ -62,23 +93,17 @@ class CountsInMemory : public GuessCounts {
 public:
     int failures(const QString& key, Clock::time_point at, std::chrono::seconds window) override {
         QMutexLocker lock(&m_mutex);
-        const auto it = m_counts.find(key);
-        if (it == m_counts.end())
-            return 0;
-        if (at - it->last > window) {
-            m_counts.erase(it);
-            return 0;
-        }
-        return it->failures;
+        const auto it = m_counts.constFind(key);
+        return it == m_counts.constEnd() || at - it->last > window ? 0 : it->failures;
     }
     void count(const QStringList& keys, Clock::time_point at,
                std::chrono::seconds window) override {
         QMutexLocker lock(&m_mutex);
-        // Counts that nobody renewed within the window are dropped now and then, so that a
-        // stream of made-up names and addresses cannot grow the table without bound.
+        // Counts that nobody renewed for long are dropped now and then, so that a stream of
+        // made-up names and addresses cannot grow the table without bound.
         if (m_counts.size() > 100000) {
             for (auto it = m_counts.begin(); it != m_counts.end();)
-                it = at - it->last > window ? m_counts.erase(it) : std::next(it);
+                it = at - it->last > std::chrono::hours(1) ? m_counts.erase(it) : std::next(it);
         }
         for (const QString& key : keys) {
             Count& c = m_counts[key];
@@ -93,18 +118,48 @@ public:
         for (const QString& key : keys)
             m_counts.remove(key);
     }
+    std::optional<Clock::time_point> takeTurn(const QString& key, Clock::time_point at,
+                                              std::chrono::milliseconds spacing,
+                                              Clock::time_point latest) override {
+        QMutexLocker lock(&m_mutex);
+        Count& c = m_counts[key];
+        if (c.last == Clock::time_point())
+            c.last = at;
+        const Clock::time_point turn = std::max(at, c.nextTurn);
+        if (turn > latest)
+            return std::nullopt;
+        c.nextTurn = turn + spacing;
+        return turn;
+    }
+    bool known(const QString& user, const QString& address, Clock::time_point since) override {
+        QMutexLocker lock(&m_mutex);
+        const auto it = m_known.constFind(user + QLatin1Char('\n') + address);
+        return it != m_known.constEnd() && *it >= since;
+    }
+    void remember(const QString& user, const QString& address, Clock::time_point at) override {
+        QMutexLocker lock(&m_mutex);
+        if (m_known.size() > 100000)
+            m_known.clear();
+        m_known.insert(user + QLatin1Char('\n') + address, at);
+    }
 
 private:
     struct Count {
         int failures = 0;
         Clock::time_point last;
+        Clock::time_point nextTurn;
     };
     QMutex m_mutex;
     QHash<QString, Count> m_counts;
+    QHash<QString, Clock::time_point> m_known;
 };
 
 qint64 milliseconds(GuessCounts::Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
+}
+
+GuessCounts::Clock::time_point timeOf(qint64 milliseconds) {
+    return GuessCounts::Clock::time_point(std::chrono::milliseconds(milliseconds));
 }
 
 // In the database, as milliseconds of the wall clock, which the processes share.
@@ -126,8 +181,9 @@ public:
         const qint64 now = milliseconds(at), since = milliseconds(at - window);
         m_database.transaction([&](QSqlDatabase& db) {
             if (++m_counted % 256 == 0)
-                Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE son < ?"))
-                    .bind(since)
+                Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE son < ? AND sira < ?"))
+                    .bind(milliseconds(at - kKeptFor))
+                    .bind(now)
                     .exec();
             Query update(db, QStringLiteral("UPDATE giris_denemeleri SET hatalar = CASE WHEN "
                                             "son >= ? THEN hatalar + 1 ELSE 1 END, son = ? WHERE "
@@ -146,6 +202,56 @@ public:
             for (const QString& key : keys)
                 Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE anahtar = ?"))
                     .bind(key)
+                    .exec();
+        });
+    }
+    std::optional<Clock::time_point> takeTurn(const QString& key, Clock::time_point at,
+                                              std::chrono::milliseconds spacing,
+                                              Clock::time_point latest) override {
+        std::optional<Clock::time_point> turn;
+        m_database.transaction([&](QSqlDatabase& db) {
+            turn.reset();
+            const QVariant next = scalar(
+                db, QStringLiteral("SELECT sira FROM giris_denemeleri WHERE anahtar = ?"), {key});
+            const Clock::time_point t = std::max(at, timeOf(next.toLongLong()));
+            if (t > latest)
+                return;
+            if (next.isValid())
+                Query(db, QStringLiteral("UPDATE giris_denemeleri SET sira = ? WHERE anahtar = ?"))
+                    .bind(milliseconds(t + spacing))
+                    .bind(key)
+                    .exec();
+            else
+                Query(db, QStringLiteral("INSERT INTO giris_denemeleri (anahtar, hatalar, son, "
+                                         "sira) VALUES (?, 0, ?, ?)"))
+                    .bind(key)
+                    .bind(milliseconds(at))
+                    .bind(milliseconds(t + spacing))
+                    .exec();
+            turn = t;
+        });
+        return turn;
+    }
+    bool known(const QString& user, const QString& address, Clock::time_point since) override {
+        Query& q = keptQuery(m_database.connection(),
+                             QStringLiteral("SELECT 1 FROM giris_adresleri WHERE kullanici = ? "
+                                            "AND adres = ? AND son >= ?"));
+        q.bind(user).bind(address).bind(milliseconds(since)).exec();
+        const bool found = q.next();
+        q.finish();
+        return found;
+    }
+    void remember(const QString& user, const QString& address, Clock::time_point at) override {
+        m_database.transaction([&](QSqlDatabase& db) {
+            Query update(db, QStringLiteral("UPDATE giris_adresleri SET son = ? WHERE kullanici "
+                                            "= ? AND adres = ?"));
+            update.bind(milliseconds(at)).bind(user).bind(address).exec();
+            if (update.raw().numRowsAffected() == 0)
+                Query(db, QStringLiteral("INSERT INTO giris_adresleri (kullanici, adres, son) "
+                                         "VALUES (?, ?, ?)"))
+                    .bind(user)
+                    .bind(address)
+                    .bind(milliseconds(at))
                     .exec();
         });
     }
@@ -176,31 +282,63 @@ std::chrono::milliseconds GuessLimiter::delayAfter(int failures, int free) const
                                                m_policy.longestDelay);
 }
 
-std::chrono::milliseconds GuessLimiter::admit(const QString& address, const QString& user) {
+QString GuessLimiter::turnsOf(const QString& address, const QString& user, Clock::time_point at) {
+    return turnsKey(user, m_counts->known(user, guessingAddress(address), at - m_policy.knownFor));
+}
+
+std::chrono::milliseconds GuessLimiter::admitPassword(const QString& address, const QString& user,
+                                                      bool existing) {
     const Clock::time_point at = now();
-    const int byAddress = m_counts->failures(addressKey(address), at, m_policy.window);
-    if (byAddress >= m_policy.refuseByAddress)
+    if (m_counts->failures(pairKey(address, user), at, m_policy.window) >= m_policy.refuseByPair)
         throw heldBack();
-    std::chrono::milliseconds wait = delayAfter(byAddress, m_policy.freeByAddress);
-    if (!user.isEmpty()) {
-        if (m_counts->failures(pairKey(address, user), at, m_policy.window) >=
-            m_policy.refuseByPair)
-            throw heldBack();
-        wait = std::max(wait, delayAfter(m_counts->failures(userKey(user), at, m_policy.window),
-                                         m_policy.freeByUser));
+    std::chrono::milliseconds wait = delayAfter(
+        m_counts->failures(addressKey(address), at, m_policy.window), m_policy.freeByAddress);
+    if (!existing)
+        return wait;
+    const QString turns = turnsOf(address, user, at);
+    const int failures = m_counts->failures(turns, at, m_policy.userWindow);
+    if (failures < m_policy.freeByUser)
+        return wait;
+    const int doublings = std::min(failures - m_policy.freeByUser, 20);
+    const auto spacing = std::min<std::chrono::milliseconds>(
+        m_policy.firstTurn * (qint64(1) << doublings), m_policy.longestTurn);
+    const auto turn = m_counts->takeTurn(turns, at, spacing, at + m_policy.longestWait);
+    if (!turn)
+        throw userHeldBack(spacing);
+    return std::max(wait, std::chrono::duration_cast<std::chrono::milliseconds>(*turn - at));
+}
+
+void GuessLimiter::wrongPassword(const QString& address, const QString& user, bool existing) {
+    const Clock::time_point at = now();
+    m_counts->count({addressKey(address), pairKey(address, user)}, at, m_policy.window);
+    if (existing) {
+        m_counts->count({turnsOf(address, user, at)}, at, m_policy.userWindow);
+        m_counts->count({untoldKey(user)}, at, GuessCounts::kKeptFor);
     }
-    return wait;
 }
 
-void GuessLimiter::failed(const QString& address, const QString& user) {
-    QStringList keys{addressKey(address)};
-    if (!user.isEmpty())
-        keys << userKey(user) << pairKey(address, user);
-    m_counts->count(keys, now(), m_policy.window);
+void GuessLimiter::rightPassword(const QString& address, const QString& user) {
+    const Clock::time_point at = now();
+    m_counts->forget({turnsOf(address, user, at), pairKey(address, user)});
+    m_counts->remember(user, guessingAddress(address), at);
 }
 
-void GuessLimiter::succeeded(const QString& address, const QString& user) {
-    m_counts->forget({userKey(user), pairKey(address, user)});
+int GuessLimiter::takeWrongPasswords(const QString& user) {
+    const int n = m_counts->failures(untoldKey(user), now(), GuessCounts::kKeptFor);
+    if (n > 0)
+        m_counts->forget({untoldKey(user)});
+    return n;
+}
+
+std::chrono::milliseconds GuessLimiter::admitLookup(const QString& address) {
+    const int failures = m_counts->failures(lookupKey(address), now(), m_policy.window);
+    if (failures >= m_policy.refuseLookups)
+        throw heldBack();
+    return delayAfter(failures, m_policy.freeLookups);
+}
+
+void GuessLimiter::failedLookup(const QString& address) {
+    m_counts->count({lookupKey(address)}, now(), m_policy.window);
 }
 
 std::optional<Caller> userNamed(QSqlDatabase db, const QString& name, QString* storedHash) {
@@ -263,32 +401,41 @@ std::optional<Caller> PasswordAuthenticator::verify(QSqlDatabase db, const Crede
         caller->password = credentials.password;
         return caller;
     }
-    waitForTurn(address, credentials.user, waited);
+    // A call that has waited was told to by the check before, and has had its turn.
+    if (waited.count() == 0) {
+        const std::chrono::milliseconds wait =
+            m_limiter.admitPassword(address, credentials.user, caller.has_value());
+        if (wait.count() > 0)
+            throw WaitBeforeAttempt(wait);
+    }
     const bool good = caller ? verifyPassword(storedHash, credentials.password)
                              : (verifyPassword(decoyHash(), credentials.password), false);
     if (!good) {
-        m_limiter.failed(address, credentials.user);
+        m_limiter.wrongPassword(address, credentials.user, caller.has_value());
+        if (onCheck)
+            onCheck(QStringLiteral("hatali_sifre"), credentials.user, address);
         return std::nullopt;
     }
-    m_limiter.succeeded(address, credentials.user);
+    m_limiter.rightPassword(address, credentials.user);
     remember(digest, storedHash);
+    if (onCheck)
+        onCheck(QStringLiteral("giris"), credentials.user, address);
     caller->password = credentials.password;
     return caller;
 }
 
-void PasswordAuthenticator::waitForTurn(const QString& address, const QString& user,
-                                        std::chrono::milliseconds waited) {
-    const std::chrono::milliseconds wait = m_limiter.admit(address, user);
+void PasswordAuthenticator::admitLookup(const QString& address, std::chrono::milliseconds waited) {
+    const std::chrono::milliseconds wait = m_limiter.admitLookup(address);
     if (wait > waited)
         throw WaitBeforeAttempt(wait - waited);
 }
 
-void PasswordAuthenticator::admitLookup(const QString& address, std::chrono::milliseconds waited) {
-    waitForTurn(address, QString(), waited);
+void PasswordAuthenticator::failedLookup(const QString& address) {
+    m_limiter.failedLookup(address);
 }
 
-void PasswordAuthenticator::failedLookup(const QString& address, const QString& user) {
-    m_limiter.failed(address, user);
+int PasswordAuthenticator::takeWrongPasswords(const QString& user) {
+    return m_limiter.takeWrongPasswords(user);
 }
 
 }  // namespace zerda::appserver

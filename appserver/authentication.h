@@ -38,41 +38,65 @@ struct Caller {
     bool isSalesperson() const { return customerType == 1 || customerType == 2; }
 };
 
+// How guessing is held back. Three kinds of failure are counted apart, so that none of them
+// refuses anybody else's right password:
+// - look-ups of unknown workstations, per address: slowed, then refused (only further look-ups);
+// - wrong passwords per address, whatever the user: slowed, never refused;
+// - wrong passwords of a user from one address: refused past a number;
+// - wrong passwords of a user from all addresses: past a few free ones, checked one at a time in
+//   turns spaced by a delay that doubles up to `longestTurn`, so that parallel attempts wait behind
+//   each other; an attempt whose turn would come later than `longestWait` is refused at once. The
+//   addresses the user logged in from before have turns of their own, which a stranger's guesses
+//   elsewhere never delay.
+// An IPv6 address counts by its /64 network.
 struct GuessPolicy {
+    int freeLookups = 10;
+    int refuseLookups = 20;
     int freeByAddress = 10;
-    int refuseByAddress = 20;
-    int freeByUser = 5;
     int refuseByPair = 10;
+    int freeByUser = 5;
     std::chrono::milliseconds firstDelay{50};
     std::chrono::milliseconds longestDelay{500};
+    std::chrono::milliseconds firstTurn{1000};
+    std::chrono::milliseconds longestTurn{6 * 60 * 1000};
+    std::chrono::milliseconds longestWait{20 * 1000};
     std::chrono::seconds window{15 * 60};
+    std::chrono::seconds userWindow{24 * 60 * 60};
+    std::chrono::seconds knownFor{30 * 24 * 60 * 60};
 };
 
 // Where the counts of failures are kept: in the process, or in the database that every server
 // process on it shares. A count is a number of failures and the time of the last one; one older
-// than the window counts as none.
+// than its window counts as none. Counts are dropped after `kKeptFor` without a failure.
 class GuessCounts {
 public:
     using Clock = std::chrono::system_clock;
+    static constexpr std::chrono::seconds kKeptFor{30 * 24 * 60 * 60};
     virtual ~GuessCounts() = default;
     virtual int failures(const QString& key, Clock::time_point at, std::chrono::seconds window) = 0;
     // One more failure under each key.
     virtual void count(const QStringList& keys, Clock::time_point at,
                        std::chrono::seconds window) = 0;
     virtual void forget(const QStringList& keys) = 0;
+    // Takes the key's next turn: the later of `at` and the key's next free turn, when that is no
+    // later than `latest` (nothing otherwise); the key's next free turn is then `spacing` after it.
+    virtual std::optional<Clock::time_point> takeTurn(const QString& key, Clock::time_point at,
+                                                      std::chrono::milliseconds spacing,
+                                                      Clock::time_point latest) = 0;
+    // The addresses a user logged in from.
+    virtual bool known(const QString& user, const QString& address, Clock::time_point since) = 0;
+    virtual void remember(const QString& user, const QString& address, Clock::time_point at) = 0;
 };
 
 std::unique_ptr<GuessCounts> countsInMemory();
 class Database;
 std::unique_ptr<GuessCounts> countsInDatabase(Database& database);
 
-// Holds back whoever keeps guessing: failed logins and look-ups of unknown workstations are
-// counted per client address, per user name and per pair of both. Past a few free failures every
-// further attempt waits a delay that doubles with each failure (at most half a second); an address
-// with many failures, or a user name with many failures from one address, is refused outright.
-// A user name alone is never refused, so nobody can lock a dealer out by guessing its password
-// from elsewhere. A count is forgotten when its last failure is older than the window; a good
-// login clears the counts of its user and of its pair.
+// The address under which an address's failures are counted: an IPv6 address by its /64.
+QString guessingAddress(const QString& address);
+
+// Holds back whoever keeps guessing, as the policy says. A good login clears the counts of its
+// user's turns and of its pair, and makes the address one the user is known from.
 class GuessLimiter {
 public:
     using Clock = GuessCounts::Clock;
@@ -80,15 +104,24 @@ public:
 
     explicit GuessLimiter(Policy policy = {}, std::unique_ptr<GuessCounts> counts = {});
 
-    // Before an attempt: the time it has to wait, or CallError 429 when it is refused.
-    std::chrono::milliseconds admit(const QString& address, const QString& user);
-    void failed(const QString& address, const QString& user);
-    void succeeded(const QString& address, const QString& user);
+    // Before a password is checked: the time the check has to wait, or CallError 429 when it is
+    // refused. `existing`: the user name is a user's (an unknown name has no turns to keep).
+    std::chrono::milliseconds admitPassword(const QString& address, const QString& user,
+                                            bool existing);
+    void wrongPassword(const QString& address, const QString& user, bool existing);
+    void rightPassword(const QString& address, const QString& user);
+    // The wrong passwords of the user since they were last told, which are then forgotten.
+    int takeWrongPasswords(const QString& user);
+
+    // Before a look-up of a workstation without proven credentials.
+    std::chrono::milliseconds admitLookup(const QString& address);
+    void failedLookup(const QString& address);
 
     std::function<Clock::time_point()> now = [] { return Clock::now(); };
 
 private:
     std::chrono::milliseconds delayAfter(int failures, int free) const;
+    QString turnsOf(const QString& address, const QString& user, Clock::time_point at);
 
     Policy m_policy;
     std::unique_ptr<GuessCounts> m_counts;
@@ -111,16 +144,19 @@ private:
 class Authenticator {
 public:
     virtual ~Authenticator() = default;
-    // The caller the credentials prove, or nothing when they are wrong. Raises CallError 429 while
-    // the address or the user is held back, and WaitBeforeAttempt while the call, which has
-    // waited `waited` so far, must wait longer.
+    // The caller the credentials prove, or nothing when they are wrong. Raises CallError 429 when
+    // the check is refused, and WaitBeforeAttempt when it must wait for its turn; a call that has
+    // waited (`waited` above 0) is one that was told to and has had its turn.
     virtual std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
                                          const QString& address,
                                          std::chrono::milliseconds waited) = 0;
-    // A look-up of something that is not there (an unknown workstation) counts like a failed
-    // login; `admitLookup` raises 429 while the address is held back, and WaitBeforeAttempt.
+    // A look-up of a workstation without proven credentials: `admitLookup` raises 429 while the
+    // address's look-ups are held back, and WaitBeforeAttempt; one of a workstation that is not
+    // there counts as a failure.
     virtual void admitLookup(const QString& address, std::chrono::milliseconds waited) = 0;
-    virtual void failedLookup(const QString& address, const QString& user) = 0;
+    virtual void failedLookup(const QString& address) = 0;
+    // The wrong passwords of the user since the user was last told.
+    virtual int takeWrongPasswords(const QString& user) = 0;
 };
 
 // Checks passwords against their Argon2id hashes. A password is hashed once per user, password
@@ -137,14 +173,14 @@ public:
     std::optional<Caller> verify(QSqlDatabase db, const Credentials& credentials,
                                  const QString& address, std::chrono::milliseconds waited) override;
     void admitLookup(const QString& address, std::chrono::milliseconds waited) override;
-    void failedLookup(const QString& address, const QString& user) override;
+    void failedLookup(const QString& address) override;
+    int takeWrongPasswords(const QString& user) override;
 
     GuessLimiter& limiter() { return m_limiter; }
+    // Called with every login checked and every wrong password, for the audit trail.
+    std::function<void(const QString& event, const QString& user, const QString& address)> onCheck;
 
 private:
-    // Raises WaitBeforeAttempt while the delay the limiter asks for is longer than what the call
-    // has waited, or the limiter's 429.
-    void waitForTurn(const QString& address, const QString& user, std::chrono::milliseconds waited);
     bool verifiedBefore(const QByteArray& digest, const QString& storedHash);
     void remember(const QByteArray& digest, const QString& storedHash);
 

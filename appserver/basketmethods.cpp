@@ -4,6 +4,7 @@
 #include <QLocale>
 #include <QTime>
 
+#include "appserver/audit.h"
 #include "appserver/methods.h"
 #include "appserver/pricing.h"
 #include "appserver/sqltable.h"
@@ -53,14 +54,23 @@ DiscountRates checkedRates(const Arguments& args, std::initializer_list<int> ind
 struct LinePrice {
     double price = 0;
     DiscountRates rates;
+    bool free = false;  // a net price of 0 or below, which only a type-2 salesperson may give
 };
 
+// A salesperson's price stands when its net is above 0; giving a line away (a net of 0 or below)
+// is repricing, which only a salesperson of type 2 may do, and which the audit trail records.
 LinePrice linePrice(QSqlDatabase db, const CallContext& context, int stokno, double price,
                     const DiscountRates& rates, const QString& method) {
     if (context.caller->isSalesperson()) {
         if (!(price >= 0 && price <= kEnYuksekFiyat))
             throw CallError(400, QStringLiteral("%1: fiyat geçersiz (%2)").arg(method).arg(price));
-        return {price, rates};
+        const bool free = !(netPrice(price, rates) > 0);
+        if (free && context.caller->customerType != 2)
+            throw CallError(403, QStringLiteral("%1: bu işlem için yetkiniz yok (net fiyatı 0 ya "
+                                                "da altında olan satırı yalnızca fiyat değiştirme "
+                                                "yetkisi olan satıcı ekleyebilir)")
+                                     .arg(method));
+        return {price, rates, free};
     }
     const QVariant listed =
         scalar(db,
@@ -68,6 +78,18 @@ LinePrice linePrice(QSqlDatabase db, const CallContext& context, int stokno, dou
                               "FROM stoklar WHERE stokno = ?"),
                {stokno});
     return {listed.toDouble(), accountRates(db, context.account)};
+}
+
+void auditFreeLine(CallContext& context, const QString& method, int stokno, const LinePrice& p) {
+    if (!p.free)
+        return;
+    audit(context.database, {QStringLiteral("fiyat"), context.caller->name, context.clientAddress,
+                             QStringLiteral("%1: cari %2, stok %3, fiyat %4, indirim %5")
+                                 .arg(method)
+                                 .arg(context.account)
+                                 .arg(stokno)
+                                 .arg(p.price)
+                                 .arg(discountText(p.rates))});
 }
 
 // Sets a line's quantity (or adds to it), price and rates.
@@ -201,6 +223,7 @@ void addBasketMethods(MethodTable& table) {
         [](const Arguments& args, JsonWriter& reply, CallContext& context) {
             const QString method = QStringLiteral("SepetEkle2");
             int result = 0;
+            LinePrice p;
             context.database.transaction([&](QSqlDatabase& db) {
                 const int stokno = args.integer(2);
                 Query item(db,
@@ -212,8 +235,8 @@ void addBasketMethods(MethodTable& table) {
                 const double vat = item.value(0).toDouble();
                 const int campaign = item.value(1).toInt();
                 const double quantity = checkedQuantity(args.number(5), method);
-                const LinePrice p = linePrice(db, context, stokno, args.number(7),
-                                              checkedRates(args, {8, 11, 12, 13}, method), method);
+                p = linePrice(db, context, stokno, args.number(7),
+                              checkedRates(args, {8, 11, 12, 13}, method), method);
                 const QVariant existing = scalar(
                     db, QStringLiteral("SELECT sirano FROM sepet WHERE carino = ? AND stokno = ?"),
                     {context.account, stokno});
@@ -241,6 +264,7 @@ void addBasketMethods(MethodTable& table) {
                 }
                 result = 1;
             });
+            auditFreeLine(context, method, args.integer(2), p);
             reply.integer(result);
         });
 
@@ -388,19 +412,24 @@ void addBasketMethods(MethodTable& table) {
         [](const Arguments& args, JsonWriter& reply, CallContext& context) {
             const QString method = QStringLiteral("SepetGuncelle2");
             int result = 0;
+            LinePrice p;
+            int stokno = 0;
             context.database.transaction([&](QSqlDatabase& db) {
                 const int sirano = args.integer(10);
-                const QVariant stokno = scalar(
+                const QVariant item = scalar(
                     db, QStringLiteral("SELECT stokno FROM sepet WHERE sirano = ? AND carino = ?"),
                     {sirano, context.account});
-                if (!stokno.isValid())
+                if (!item.isValid())
                     return;
+                stokno = item.toInt();
                 const double quantity = checkedQuantity(args.number(5), method);
-                const LinePrice p = linePrice(db, context, stokno.toInt(), args.number(7),
-                                              checkedRates(args, {8, 11, 12, 13}, method), method);
+                p = linePrice(db, context, stokno, args.number(7),
+                              checkedRates(args, {8, 11, 12, 13}, method), method);
                 updateLine(db, sirano, quantity, false, p);
                 result = 1;
             });
+            if (result == 1)
+                auditFreeLine(context, method, stokno, p);
             reply.integer(result);
         });
 }

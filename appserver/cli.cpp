@@ -14,6 +14,7 @@
 #include <chrono>
 #include <thread>
 
+#include "appserver/audit.h"
 #include "appserver/copyto.h"
 #include "appserver/database.h"
 #include "appserver/demodata.h"
@@ -63,6 +64,7 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA orders [--last N]\n"
     "  zerda-appserver --db DOSYA deliver SIPARIS [SATIR MIKTAR]\n"
     "  zerda-appserver --db DOSYA balance-changes [--last N]\n"
+    "  zerda-appserver --db DOSYA audit [--last N]        (denetim kaydı)\n"
     "  zerda-appserver --db DOSYA set-version KULLANICI SURUM\n"
     "  zerda-appserver --db DOSYA set-installer DOSYA_YOLU [--sign ANAHTAR_DOSYASI]\n"
     "  zerda-appserver keygen ANAHTAR_DOSYASI\n"
@@ -71,9 +73,11 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA serve [--listen ADRES] [--port N] [--tls-cert PEM --tls-key "
     "PEM]\n"
     "                  [--connections-per-address N]   (bir adresin açık bağlantıları, "
-    "varsayılan 1000)\n"
+    "varsayılan 64)\n"
     "                  [--trusted-proxy ADRES[,ADRES]]  (X-Forwarded-For başlığına güvenilen "
     "dengeleyiciler)\n"
+    "                  [--request-deadline SANIYE]   (bir isteğin gelip bitmesi için en uzun "
+    "süre, varsayılan 30)\n"
     "DOSYA bir SQLite dosyası ya da bir PostgreSQL veritabanının adresidir:\n"
     "  postgresql://KULLANICI@SUNUCU:KAPI/VERITABANI (eksik kısımlar PG* ortam "
     "değişkenlerinden)\n";
@@ -105,14 +109,20 @@ struct CommandLine {
 
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
-    static const QStringList valued = {
-        QStringLiteral("--db"),           QStringLiteral("--items"),
-        QStringLiteral("--listen"),       QStringLiteral("--port"),
-        QStringLiteral("--last"),         QStringLiteral("--sign"),
-        QStringLiteral("--tls-cert"),     QStringLiteral("--tls-key"),
-        QStringLiteral("--title"),        QStringLiteral("--action"),
-        QStringLiteral("--picture"),      QStringLiteral("--connections-per-address"),
-        QStringLiteral("--trusted-proxy")};
+    static const QStringList valued = {QStringLiteral("--db"),
+                                       QStringLiteral("--items"),
+                                       QStringLiteral("--listen"),
+                                       QStringLiteral("--port"),
+                                       QStringLiteral("--last"),
+                                       QStringLiteral("--sign"),
+                                       QStringLiteral("--tls-cert"),
+                                       QStringLiteral("--tls-key"),
+                                       QStringLiteral("--title"),
+                                       QStringLiteral("--action"),
+                                       QStringLiteral("--picture"),
+                                       QStringLiteral("--connections-per-address"),
+                                       QStringLiteral("--trusted-proxy"),
+                                       QStringLiteral("--request-deadline")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -511,6 +521,8 @@ int setPassword(const CommandLine& line) {
         password.chop(1);
     if (password.trimmed().isEmpty())
         throw Error(QStringLiteral("Şifre boş olamaz (standart girdiden okunur)"));
+    if (password.size() < kShortestPassword)
+        throw Error(QStringLiteral("Şifre en az %1 karakter olmalı").arg(kShortestPassword));
     const QString hash = hashPassword(password.toUpper());
     Database database(line.database);
     database.transaction([&](QSqlDatabase& db) { setUserPassword(db, user, hash); });
@@ -663,6 +675,11 @@ int approveRequest(const CommandLine& line) {
         const QString hash = request.value(QStringLiteral("sifre_ozeti")).toString();
         if (!isPasswordHash(hash))
             throw Error(QStringLiteral("%1 numaralı istekte istenen bir şifre yok").arg(id));
+        if (request.value(QStringLiteral("sifre_uzunlugu")).toInt() < kShortestPassword)
+            throw Error(QStringLiteral("%1 numaralı istekteki şifre en az %2 karakter değil; "
+                                       "kullanıcıdan yeni bir istek isteyiniz")
+                            .arg(id)
+                            .arg(kShortestPassword));
         user = request.value(QStringLiteral("_kullanici")).toString();
         if (user.isEmpty())
             user = request.value(QStringLiteral("kullaniciadi")).toString().trimmed().toUpper();
@@ -692,6 +709,10 @@ int serve(const CommandLine& line) {
     MethodTable methods;
     // Every process on the database holds back the same guesser.
     PasswordAuthenticator authenticator(GuessPolicy{}, countsInDatabase(database));
+    authenticator.onCheck = [&database](const QString& event, const QString& user,
+                                        const QString& address) {
+        audit(database, {event, user, address, QString()});
+    };
     HttpServerOptions options;
     options.tlsCertificate = line.options.value(QStringLiteral("--tls-cert"));
     options.tlsKey = line.options.value(QStringLiteral("--tls-key"));
@@ -700,6 +721,10 @@ int serve(const CommandLine& line) {
         options.trustedProxies << proxy.trimmed();
     options.connectionsPerAddress = line.number(QStringLiteral("--connections-per-address"),
                                                 options.connectionsPerAddress, 1, 100000);
+    options.requestDeadline = std::chrono::seconds(line.number(
+        QStringLiteral("--request-deadline"),
+        int(std::chrono::duration_cast<std::chrono::seconds>(options.requestDeadline).count()), 1,
+        3600));
     HttpServer server(database, methods, authenticator, options);
     server.bind(address, port);
     // A stop asked for before the server has begun accepting would be lost: it is repeated until
@@ -723,7 +748,7 @@ int serve(const CommandLine& line) {
                      "Zerda B2B uygulama sunucusu dinliyor: %4://%1:%2/ (veritabanı %3)\n")
                      .arg(address)
                      .arg(server.port())
-                     .arg(database.path(),
+                     .arg(displayedAddress(database.path()),
                           server.secure() ? QStringLiteral("https") : QStringLiteral("http"));
         out().flush();
     });
@@ -737,57 +762,94 @@ int serve(const CommandLine& line) {
     return 0;
 }
 
+int listAudit(const CommandLine& line) {
+    expectPositional(line, 0);
+    const int last = line.number(QStringLiteral("--last"), 50, 1, 1000000);
+    Database database(line.database);
+    for (const QString& text : auditLines(database.connection(), last))
+        out() << text << '\n';
+    return 0;
+}
+
+// What an administrator's command did, for the audit trail: the command and its values, without
+// the database's address (which may hold a password).
+QString commandDetail(const CommandLine& line) {
+    QStringList words{line.command};
+    words << line.positional;
+    for (auto it = line.options.cbegin(); it != line.options.cend(); ++it)
+        if (it.key() != QLatin1String("--db"))
+            words << it.key() << it.value();
+    return words.join(QLatin1Char(' '));
+}
+
+struct Command {
+    const char* name;
+    int (*run)(const CommandLine&);
+    bool changes;  // recorded in the audit trail when it succeeds
+};
+
+int addAnnouncement(const CommandLine& line) {
+    return addScreenCommand(line, ScreenKind::Announcement);
+}
+int addAdvert(const CommandLine& line) {
+    return addScreenCommand(line, ScreenKind::Advert);
+}
+int removeAnnouncement(const CommandLine& line) {
+    return removeScreenCommand(line, ScreenKind::Announcement);
+}
+int removeAdvert(const CommandLine& line) {
+    return removeScreenCommand(line, ScreenKind::Advert);
+}
+int setBanner(const CommandLine& line) {
+    return setBannerCommand(line, false);
+}
+int clearBanner(const CommandLine& line) {
+    return setBannerCommand(line, true);
+}
+
+constexpr Command kCommands[] = {
+    {"init-demo", initDemo, true},
+    {"bind-workstation", bindWorkstation, true},
+    {"users", listUsers, false},
+    {"outbox", listOutbox, false},
+    {"copy-to", copyTo, false},
+    {"export-mail", exportMail, false},
+    {"promotions", listPromotions, false},
+    {"set-scrolling-text", setScrollingTextCommand, true},
+    {"add-announcement", addAnnouncement, true},
+    {"add-advert", addAdvert, true},
+    {"remove-announcement", removeAnnouncement, true},
+    {"remove-advert", removeAdvert, true},
+    {"set-banner", setBanner, true},
+    {"clear-banner", clearBanner, true},
+    {"orders", listOrders, false},
+    {"deliver", deliverOrder, true},
+    {"balance-changes", listBalanceChanges, false},
+    {"audit", listAudit, false},
+    {"serve", serve, false},
+    {"set-version", setVersion, true},
+    {"set-installer", setInstaller, true},
+    {"keygen", keygen, false},
+    {"set-password", setPassword, true},
+    {"approve-request", approveRequest, true},
+};
+
 }  // namespace
 
 int runCommandLine(const QStringList& arguments) {
     try {
         const CommandLine line = parse(arguments);
-        if (line.command == QLatin1String("init-demo"))
-            return initDemo(line);
-        if (line.command == QLatin1String("bind-workstation"))
-            return bindWorkstation(line);
-        if (line.command == QLatin1String("users"))
-            return listUsers(line);
-        if (line.command == QLatin1String("outbox"))
-            return listOutbox(line);
-        if (line.command == QLatin1String("copy-to"))
-            return copyTo(line);
-        if (line.command == QLatin1String("export-mail"))
-            return exportMail(line);
-        if (line.command == QLatin1String("promotions"))
-            return listPromotions(line);
-        if (line.command == QLatin1String("set-scrolling-text"))
-            return setScrollingTextCommand(line);
-        if (line.command == QLatin1String("add-announcement"))
-            return addScreenCommand(line, ScreenKind::Announcement);
-        if (line.command == QLatin1String("add-advert"))
-            return addScreenCommand(line, ScreenKind::Advert);
-        if (line.command == QLatin1String("remove-announcement"))
-            return removeScreenCommand(line, ScreenKind::Announcement);
-        if (line.command == QLatin1String("remove-advert"))
-            return removeScreenCommand(line, ScreenKind::Advert);
-        if (line.command == QLatin1String("set-banner"))
-            return setBannerCommand(line, false);
-        if (line.command == QLatin1String("clear-banner"))
-            return setBannerCommand(line, true);
-        if (line.command == QLatin1String("orders"))
-            return listOrders(line);
-        if (line.command == QLatin1String("deliver"))
-            return deliverOrder(line);
-        if (line.command == QLatin1String("balance-changes"))
-            return listBalanceChanges(line);
-        if (line.command == QLatin1String("serve"))
-            return serve(line);
-        if (line.command == QLatin1String("set-version"))
-            return setVersion(line);
-        if (line.command == QLatin1String("set-installer"))
-            return setInstaller(line);
-        if (line.command == QLatin1String("keygen"))
-            return keygen(line);
-        if (line.command == QLatin1String("set-password"))
-            return setPassword(line);
-        if (line.command == QLatin1String("approve-request"))
-            return approveRequest(line);
+        for (const Command& command : kCommands) {
+            if (line.command != QLatin1String(command.name))
+                continue;
+            const int result = command.run(line);
+            if (result == 0 && command.changes) {
+                Database database(line.database);
+                audit(database,
+                      {QStringLiteral("yonetici"), QString(), QString(), commandDetail(line)});
+            }
+            return result;
+        }
         throw UsageError(QStringLiteral("Bilinmeyen komut: %1").arg(line.command));
     } catch (const UsageError& e) {
         err() << e.message() << '\n' << kUsage;

@@ -30,7 +30,7 @@ public:
     // The version of the schema (the number of its steps), and the oldest a PostgreSQL database
     // can be at: the one PostgreSQL was first served at. An empty one is made at the current
     // version; later steps then bring it on as they bring a SQLite file.
-    static constexpr int kSchemaVersion = 8;
+    static constexpr int kSchemaVersion = 9;
     static constexpr int kFirstPostgresVersion = 8;
     static constexpr int kSerializationAttempts = 20;
 

@@ -1,6 +1,7 @@
 #include "appserver/httpexchange.h"
 
 #include <QUrl>
+#include <algorithm>
 
 #include "protocol/wire.h"
 
@@ -58,6 +59,13 @@ HttpReply Router::route(const HttpRequest& request) const {
     return HttpReply::error(status, QStringLiteral("%1 %2: bu adreste bir hizmet yok (HTTP %3)")
                                         .arg(QString::fromLatin1(request.method), request.path)
                                         .arg(status));
+}
+
+bool hasControlCharacters(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) {
+        const char16_t u = c.unicode();
+        return (u < 0x20 && u != u'\t' && u != u'\n' && u != u'\r') || u == 0x7F;
+    });
 }
 
 void addFormFields(const QByteArray& encoded, QHash<QString, QString>& fields) {

@@ -65,6 +65,10 @@ private:
     std::vector<Route> m_routes;
 };
 
+// Whether the text holds a control character other than a tab or a line end (NUL among them):
+// no text a caller sends may.
+bool hasControlCharacters(const QString& text);
+
 // Adds the fields of a query or an "application/x-www-form-urlencoded" body; "+" is a blank.
 void addFormFields(const QByteArray& encoded, QHash<QString, QString>& fields);
 

@@ -17,8 +17,10 @@
 #include <thread>
 #include <vector>
 
+#include "appserver/audit.h"
 #include "appserver/authentication.h"
 #include "appserver/callerror.h"
+#include "appserver/connectionwatch.h"
 #include "appserver/database.h"
 #include "appserver/methods.h"
 #include "appserver/webpages.h"
@@ -28,6 +30,18 @@ namespace zerda::appserver {
 namespace {
 
 constexpr int kEventThreads = 2;
+
+// TLS 1.2 and 1.3 only; in 1.2 only key exchanges with forward secrecy (ECDHE) and ciphers with
+// authenticated encryption; the server's order of preference.
+constexpr const char* kTlsPriorities =
+    "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-KX-ALL:+ECDHE-ECDSA:+ECDHE-RSA:-CIPHER-ALL:"
+    "+AES-256-GCM:+AES-128-GCM:+CHACHA20-POLY1305:-MAC-ALL:+AEAD:%SERVER_PRECEDENCE";
+
+// What the pages allow a browser: nothing from elsewhere, their own style, pictures and forms,
+// and no framing by another site.
+constexpr const char* kPagePolicy =
+    "default-src 'none'; style-src 'unsafe-inline'; img-src 'self'; form-action 'self'; "
+    "frame-ancestors 'none'; base-uri 'none'";
 
 // "%22Method%22", "\"Method\"" or plain "Method".
 QString methodNameFromPath(QString segment) {
@@ -286,9 +300,23 @@ struct HttpCallbacks {
         return server->dispatch(connection, exchange) ? MHD_YES : MHD_NO;
     }
 
-    static void onCompleted(void*, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+    static void onCompleted(void* cls, MHD_Connection* connection, void** state,
+                            MHD_RequestTerminationCode) {
         delete static_cast<HttpServer::Exchange*>(*state);
         *state = nullptr;
+        static_cast<HttpServer*>(cls)->m_watch->answered(connection);
+    }
+
+    static void onConnection(void* cls, MHD_Connection* connection, void**,
+                             MHD_ConnectionNotificationCode code) {
+        ConnectionWatch& watch = *static_cast<HttpServer*>(cls)->m_watch;
+        if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            watch.closed(connection);
+            return;
+        }
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        watch.opened(connection, info ? info->connect_fd : -1);
     }
 
     static void collect(MHD_Connection* connection, HttpRequest& request) {
@@ -326,7 +354,8 @@ HttpServer::HttpServer(Database& database, const MethodTable& methods, Authentic
       m_methods(methods),
       m_authenticator(authenticator),
       m_options(std::move(options)),
-      m_later(std::make_unique<Later>()) {
+      m_later(std::make_unique<Later>()),
+      m_watch(std::make_unique<ConnectionWatch>(m_options.requestDeadline)) {
     if (m_options.tlsCertificate.isEmpty() != m_options.tlsKey.isEmpty())
         throw Error(QStringLiteral("HTTPS için hem sertifika hem anahtar dosyası gerekli"));
     if (!m_options.tlsCertificate.isEmpty()) {
@@ -378,28 +407,51 @@ HttpReply HttpServer::callMethod(const HttpRequest& request) const {
                                        "Basic realm=\"Zerda B2B\", charset=\"UTF-8\"");
         if (e.status() == 429)
             reply.headers.emplace_back("Retry-After", "60");
+        if (e.status() == 401 || e.status() == 403 || e.status() == 429)
+            audit(m_database,
+                  {QStringLiteral("ret"), context.credentials.user, request.remoteAddress,
+                   QStringLiteral("%1 %2").arg(method.left(60)).arg(e.status())});
         return reply;
     } catch (const Error& e) {
-        return HttpReply::error(500, QStringLiteral("%1: %2").arg(method, e.message()));
+        return HttpReply::error(500, reportIncident(method.left(60), e.message()));
     }
+}
+
+// A text with a control character in a field of a page is refused before any page sees it; the
+// method calls check their texts with their parameters.
+static std::optional<HttpReply> refusedFields(const HttpRequest& request) {
+    for (auto it = request.params.cbegin(); it != request.params.cend(); ++it)
+        if (hasControlCharacters(it.key()) || hasControlCharacters(it.value()))
+            return HttpReply::html(400, QStringLiteral("<!DOCTYPE html><html lang=\"tr\"><head>"
+                                                       "<meta charset=\"utf-8\"></head><body>"
+                                                       "<p>İstekte geçersiz karakter var.</p>"
+                                                       "</body></html>"));
+    return std::nullopt;
 }
 
 HttpReply HttpServer::answer(const HttpRequest& request) const {
     HttpReply reply;
     try {
-        reply = m_router.route(request);
+        const std::optional<HttpReply> refused = refusedFields(request);
+        reply = refused ? *refused : m_router.route(request);
     } catch (const WaitBeforeAttempt&) {
         throw;
     } catch (const Error& e) {
-        reply = HttpReply::error(500, QStringLiteral("sunucu hatası: %1").arg(e.message()));
+        reply = HttpReply::error(500, reportIncident(request.path.left(60), e.message()));
     } catch (const std::exception& e) {
         reply = HttpReply::error(
-            500, QStringLiteral("sunucu hatası: %1").arg(QString::fromLocal8Bit(e.what())));
+            500, reportIncident(request.path.left(60), QString::fromLocal8Bit(e.what())));
     }
+    reply.headers.emplace_back("X-Content-Type-Options", "nosniff");
+    if (secure())
+        reply.headers.emplace_back("Strict-Transport-Security", "max-age=31536000");
     // Pages and downloads are single exchanges: their connection closes after the answer, so a
-    // browser holds no idle connection.
-    if (!request.path.startsWith(QStringLiteral("/datasnap/")))
+    // browser holds no idle connection. No other site may frame them or add to them.
+    if (!request.path.startsWith(QStringLiteral("/datasnap/"))) {
         reply.headers.emplace_back("Connection", "close");
+        reply.headers.emplace_back("X-Frame-Options", "DENY");
+        reply.headers.emplace_back("Content-Security-Policy", kPagePolicy);
+    }
     return reply;
 }
 
@@ -410,6 +462,7 @@ bool HttpServer::dispatch(MHD_Connection* connection, Exchange* exchange) {
     if (m_stopping)
         return queue(connection, HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"))) ==
                MHD_YES;
+    m_watch->answering(connection);
     MHD_suspend_connection(connection);
     m_workers.start([this, connection, exchange] { work(connection, exchange); });
     return true;
@@ -456,11 +509,13 @@ void HttpServer::bind(const QString& address, int port) {
         {MHD_OPTION_CONNECTION_TIMEOUT, std::max(1, m_options.idleSeconds), nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, m_options.connectionsPerAddress), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, intptr_t(connectionLimit()), nullptr},
-        {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::onCompleted), nullptr},
+        {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::onCompleted), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::onConnection), this},
     };
     if (secure()) {
         options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, m_certificate.data()});
         options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, m_key.data()});
+        options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
     }
     options.push_back({MHD_OPTION_END, 0, nullptr});
     m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::onRequest, this,

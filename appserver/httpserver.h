@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QThreadPool>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,7 @@ struct MHD_Connection;
 namespace zerda::appserver {
 
 class Authenticator;
+class ConnectionWatch;
 class Database;
 class MethodTable;
 
@@ -24,7 +26,9 @@ struct HttpServerOptions {
     QString tlsCertificate;
     QString tlsKey;
     // Connections one address may hold at once; a shop's whole staff sits behind one address.
-    int connectionsPerAddress = 1000;
+    int connectionsPerAddress = 64;
+    // The longest a request may take to arrive whole, however often its sender sends a byte.
+    std::chrono::milliseconds requestDeadline{30 * 1000};
     // A connection that sends nothing for this long, in the middle of a request or between two,
     // is closed.
     int idleSeconds = 5;
@@ -88,6 +92,7 @@ private:
     Router m_router;
     QThreadPool m_workers;
     std::unique_ptr<Later> m_later;
+    std::unique_ptr<ConnectionWatch> m_watch;
     MHD_Daemon* m_daemon = nullptr;
     int m_listener = -1;
     int m_port = 0;

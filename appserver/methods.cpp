@@ -1,5 +1,7 @@
 #include "appserver/methods.h"
 
+#include "appserver/httpexchange.h"
+
 #include <cmath>
 #include <limits>
 
@@ -32,7 +34,8 @@ Arguments::Arguments(const MethodInfo& method, QJsonArray values)
                 wanted = QStringLiteral("sonlu bir Double");
                 break;
             case Kind::String:
-                ok = v.isString();
+                ok = v.isString() && !hasControlCharacters(v.toString());
+                wanted = QStringLiteral("denetim karakteri içermeyen bir metin");
                 break;
             case Kind::Boolean:
                 ok = v.isBool();

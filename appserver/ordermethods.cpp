@@ -8,6 +8,7 @@
 #include <QHash>
 #include <functional>
 
+#include "appserver/audit.h"
 #include "appserver/methods.h"
 #include "appserver/orders.h"
 #include "appserver/pricing.h"
@@ -255,12 +256,27 @@ void changeBalance(
     const Arguments& args, JsonWriter& reply, CallContext& context, bool checkItem,
     const QString& method,
     const std::function<BalanceChange(QSqlDatabase&, const OrderLineState&)>& apply) {
+    BalanceChange change;
     context.database.transaction([&](QSqlDatabase& db) {
         const OrderLineState line = openLine(db, args, checkItem, method);
-        BalanceChange change = apply(db, line);
+        change = apply(db, line);
         change.line = line.id;
         recordBalanceChange(db, context.caller->name, change);
     });
+    // Balances and prices changed go into the audit trail too.
+    audit(
+        context.database,
+        {change.kind == QLatin1String("fiyat") ? QStringLiteral("fiyat") : QStringLiteral("bakiye"),
+         context.caller->name, context.clientAddress,
+         QStringLiteral("%1: satır %2, kalan %3 -> %4, fiyat %5 -> %6, indirim %7 -> %8")
+             .arg(method)
+             .arg(change.line)
+             .arg(change.oldOpen)
+             .arg(change.newOpen)
+             .arg(change.oldPrice)
+             .arg(change.newPrice)
+             .arg(change.oldRate)
+             .arg(change.newRate)});
     reply.integer(1);
 }
 

@@ -33,10 +33,14 @@ void checkLengths(const OutboxEntry& entry) {
     }
 }
 
-int sentToday(QSqlDatabase db, const char* column, const QString& value, const QString& today) {
+// The web forms are stored under their page's name, the program's sends under their method's.
+int sentToday(QSqlDatabase db, OutboxEntry::From from, const char* column, const QString& value,
+              const QString& today) {
     return scalar(db,
-                  QStringLiteral("SELECT COUNT(*) FROM giden_kutusu WHERE %1 = ? AND zaman >= ?")
-                      .arg(QLatin1String(column)),
+                  QStringLiteral("SELECT COUNT(*) FROM giden_kutusu WHERE %1 = ? AND zaman >= ? "
+                                 "AND yontem %2 LIKE '%.aspx'")
+                      .arg(QLatin1String(column),
+                           from == OutboxEntry::From::Anybody ? QString() : QStringLiteral("NOT")),
                   {value, today})
         .toInt();
 }
@@ -48,13 +52,14 @@ void addToOutbox(Database& database, const OutboxEntry& entry) {
     const QDateTime now = QDateTime::currentDateTimeUtc();
     const QString today = now.date().toString(Qt::ISODate);
     database.transaction([&](QSqlDatabase& db) {
-        if (!entry.workstation.isEmpty() &&
-            sentToday(db, "idsi", entry.workstation, today) >= kMostPerWorkstation)
+        const bool user = entry.from == OutboxEntry::From::User;
+        if (user &&
+            sentToday(db, entry.from, "idsi", entry.workstation, today) >= kMostPerWorkstation)
             throw CallError(429, QStringLiteral("%1: bu iş istasyonundan bugün en çok %2 istek "
                                                 "gönderilebilir; lütfen yarın tekrar deneyiniz")
                                      .arg(entry.method)
                                      .arg(kMostPerWorkstation));
-        if (sentToday(db, "istemci", entry.client, today) >= kMostPerAddress)
+        if (!user && sentToday(db, entry.from, "istemci", entry.client, today) >= kMostPerAddress)
             throw CallError(429, QStringLiteral("%1: bu adresten bugün en çok %2 istek "
                                                 "gönderilebilir; lütfen yarın tekrar deneyiniz")
                                      .arg(entry.method)

@@ -11,6 +11,9 @@ namespace zerda::appserver {
 // (about 20 ms on the reference machine); it is read back from every stored hash, so hashes made
 // with other costs still verify.
 QString hashPassword(const QString& password);
+
+// The shortest password that may be set anew (the demo users keep their short ones).
+inline constexpr int kShortestPassword = 8;
 // Many at once, on every core (a new database's users, a migration).
 QStringList hashPasswords(const QStringList& passwords);
 bool verifyPassword(const QString& storedHash, const QString& password);

@@ -221,6 +221,7 @@ static void version5(QSqlDatabase& db) {
         const QString wanted = content.take(QStringLiteral("sifre")).toString();
         content.insert(QStringLiteral("sifre_ozeti"),
                        wanted.isEmpty() ? QString() : hashPassword(wanted.toUpper()));
+        content.insert(QStringLiteral("sifre_uzunlugu"), int(wanted.size()));
         rewrite.bind(QString::fromUtf8(QJsonDocument(content).toJson(QJsonDocument::Compact)))
             .bind(id)
             .exec();
@@ -332,6 +333,36 @@ static const QStringList kVersion8 = {
     QStringLiteral("CREATE INDEX giris_denemeleri_son ON giris_denemeleri(son)"),
 };
 
+// Version 9: the payment page's one-time links and its forms bound to the user, the address and a
+// time limit; the addresses each user logged in from; the wrong passwords a user is told of at the
+// next login; the turns of a user's password checks; and the audit trail.
+static void version9(QSqlDatabase& db) {
+    const bool postgres = db.driverName() == QLatin1String("QPSQL");
+    for (const char* sql : {
+             "CREATE TABLE odeme_baglantilari (ozet TEXT PRIMARY KEY, carino INTEGER NOT NULL, "
+             "sirano INTEGER NOT NULL, gecerlilik INTEGER NOT NULL, "
+             "kullanildi INTEGER NOT NULL DEFAULT 0)",
+             "ALTER TABLE odeme_formlari ADD COLUMN sirano INTEGER NOT NULL DEFAULT 0",
+             "ALTER TABLE odeme_formlari ADD COLUMN adres TEXT NOT NULL DEFAULT ''",
+             "ALTER TABLE odeme_formlari ADD COLUMN gecerlilik INTEGER NOT NULL DEFAULT 0",
+             "CREATE INDEX odeme_formlari_zaman ON odeme_formlari(zaman)",
+             "ALTER TABLE giris_denemeleri ADD COLUMN sira INTEGER NOT NULL DEFAULT 0",
+             "CREATE TABLE giris_adresleri (kullanici TEXT NOT NULL, adres TEXT NOT NULL, "
+             "son INTEGER NOT NULL, PRIMARY KEY (kullanici, adres))",
+             "CREATE TABLE denetim (id INTEGER PRIMARY KEY, zaman TEXT NOT NULL, "
+             "olay TEXT NOT NULL, kullanici TEXT NOT NULL DEFAULT '', "
+             "adres TEXT NOT NULL DEFAULT '', ayrinti TEXT NOT NULL DEFAULT '')",
+         })
+        execute(db, QString::fromLatin1(sql));
+    // The audit trail is numbered by the database: on PostgreSQL through a sequence of its own,
+    // which a database made anew at this version gets with the others.
+    if (postgres)
+        for (const char* sql : {"CREATE SEQUENCE denetim_id_seq OWNED BY denetim.id",
+                                "ALTER TABLE denetim ALTER COLUMN id SET DEFAULT "
+                                "nextval('denetim_id_seq')"})
+            execute(db, QString::fromLatin1(sql));
+}
+
 static SchemaStep statements(const QStringList& sql) {
     return [sql](QSqlDatabase& db) {
         for (const QString& statement : sql)
@@ -347,7 +378,8 @@ const QList<SchemaStep>& schemaSteps() {
                                             version5,
                                             statements(version6()),
                                             statements(kVersion7),
-                                            statements(kVersion8)};
+                                            statements(kVersion8),
+                                            version9};
     return steps;
 }
 

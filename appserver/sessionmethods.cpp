@@ -127,10 +127,18 @@ void toOutbox(Database& database, const MethodInfo& method, const Arguments& arg
         if (QLatin1String(p.name) == QLatin1String("sifre") && value.size() > 500)
             throw CallError(400, QStringLiteral("%1: \"sifre\" en çok 500 karakter olabilir")
                                      .arg(QLatin1String(method.name)));
-        if (QLatin1String(p.name) == QLatin1String("sifre"))
+        // The request form's password is the one wanted; the mail form's is the session's own.
+        if (QLatin1String(p.name) == QLatin1String("sifre") && !value.isEmpty() &&
+            value.size() < kShortestPassword &&
+            QLatin1String(method.name) == QLatin1String("MailGonserCari"))
+            throw CallError(400, QStringLiteral("%1: yeni şifre en az %2 karakter olmalı")
+                                     .arg(QLatin1String(method.name))
+                                     .arg(kShortestPassword));
+        if (QLatin1String(p.name) == QLatin1String("sifre")) {
             content.insert(QStringLiteral("sifre_ozeti"),
                            value.isEmpty() ? QString() : hashPassword(value.toUpper()));
-        else
+            content.insert(QStringLiteral("sifre_uzunlugu"), int(value.size()));
+        } else
             content.insert(QLatin1String(p.name), value);
     }
     content.insert(QStringLiteral("idsi"), caller.workstation);
@@ -170,9 +178,11 @@ int count(QSqlDatabase db, const QString& sql, int account) {
 }  // namespace
 
 void addSessionMethods(MethodTable& table) {
-    // Open to everyone, since the login asks it before anything else. The password travels back
-    // only to whoever proved it, for the user bound to that workstation; anybody else gets the
-    // record with an empty password, which the program takes as a wrong login.
+    // Open to everyone, since the login asks it before anything else. The whole record, with the
+    // password, travels back only to whoever proved the credentials of the user bound to that
+    // workstation. Anybody else learns only what the login needs before the password: whether the
+    // workstation is known (an unknown one opens the request form); the version it gets is this
+    // server's, so that no update starts before the password is proven.
     table.add("BuyukGetir", Rule::open(),
               [](const Arguments& args, JsonWriter& reply, CallContext& context) {
                   QSqlDatabase db = context.database.connection();
@@ -185,11 +195,23 @@ void addSessionMethods(MethodTable& table) {
                       context.authenticator.admitLookup(context.clientAddress, context.waited);
                   TSonucBilgisi s = sessionFor(db, workstation);
                   if (!s.Varmi() && !workstation.isEmpty())
-                      context.authenticator.failedLookup(context.clientAddress,
-                                                         context.credentials.user);
-                  s.setSIFRE(caller && s.Varmi() && caller->name == s.ADI() ? caller->password
-                                                                            : QString());
+                      context.authenticator.failedLookup(context.clientAddress);
+                  if (caller && s.Varmi() && caller->name == s.ADI()) {
+                      s.setSIFRE(caller->password);
+                  } else {
+                      TSonucBilgisi bare;
+                      bare.setBILGISAYARID(workstation);
+                      bare.setVarmi(s.Varmi());
+                      bare.setVersion(kExpectedClientVersion);
+                      s = bare;
+                  }
                   writeRecord(reply, std::optional(s));
+              });
+
+    // The wrong passwords tried for the caller's user since it was last told, told once.
+    table.add("FailedLoginCount", Rule::anyUser(),
+              [](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  reply.integer(context.authenticator.takeWrongPasswords(context.caller->name));
               });
 
     // Only the caller's own details: by its user number, or by its own workstation.

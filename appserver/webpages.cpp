@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 
+#include "appserver/audit.h"
 #include "appserver/callerror.h"
 #include "appserver/database.h"
 #include "appserver/httpexchange.h"
@@ -81,15 +82,17 @@ HttpReply storeForm(Database& database, const FormPage& formPage, const HttpRequ
         content.insert(QLatin1String(name), req.param(name));
     content.insert(QStringLiteral("_istemci"), req.remoteAddress);
     try {
+        // Anybody may post a form: what it says of its workstation is kept, but only the
+        // sender's address counts toward its limit.
         addToOutbox(database, {formPage.path.mid(1), req.param("id"), formPage.title, firm,
-                               req.remoteAddress, content});
+                               req.remoteAddress, content, OutboxEntry::From::Anybody});
     } catch (const CallError& e) {
         return formReply(e.status(), formPage, req, e.message());
     } catch (const Error& e) {
         return HttpReply::html(
-            500,
-            page(formPage.title, QStringLiteral("<p class=\"hata\">İsteğiniz kaydedilemedi: %1</p>")
-                                     .arg(e.message().toHtmlEscaped())));
+            500, page(formPage.title,
+                      QStringLiteral("<p class=\"hata\">İsteğiniz kaydedilemedi. %1</p>")
+                          .arg(reportIncident(formPage.path, e.message()).toHtmlEscaped())));
     }
     return HttpReply::html(
         200,

@@ -49,7 +49,8 @@ public:
         return caller;
     }
     void admitLookup(const QString&, std::chrono::milliseconds) override {}
-    void failedLookup(const QString&, const QString&) override {}
+    void failedLookup(const QString&) override {}
+    int takeWrongPasswords(const QString&) override { return 0; }
 };
 
 // A server on a free loopback port, serving until it is destroyed.

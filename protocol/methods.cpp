@@ -166,6 +166,10 @@ std::vector<MethodInfo> buildCatalogue() {
         {"BannerResimVer3", {Out("size")}, Kind::Stream},
         {"AcilisReklamAdet", {}, Kind::Integer},
         {"AcilisREklamVer", {I("sira")}, Kind::Record, "mobilstokunit.TAcilisEkran"},
+        // Added by this server and program: the wrong passwords a user is told of after the
+        // login, and the one-time link to the payment page
+        {"FailedLoginCount", {}, Kind::Integer},
+        {"PaymentPageLink", {I("carino")}, Kind::String},
     };
 }
 

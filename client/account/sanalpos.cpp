@@ -19,41 +19,46 @@ SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(std:
     m_parts.sitem->hide();
 }
 
-QString SanalPos::CariDurumAl() {
+SanalPos::Opening SanalPos::CariDurumAl() {
     std::unique_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     if (!BaglantiKur(*clone, 0))
         return {};
-    QString balance;
+    Opening opening;
     try {
-        balance = TServerMethods1Client(*clone).CariDurumVer(m_parts.sbilgi->CARINO());
+        TServerMethods1Client proxy(*clone);
+        const int carino = m_parts.sbilgi->CARINO();
+        opening.balance = proxy.CariDurumVer(carino);
+        opening.link = proxy.PaymentPageLink(carino);
     } catch (const std::exception&) {
+        opening = {};
     }
     clone->Close();
-    return balance;
+    return opening;
 }
 
 QUrl SanalPos::odemeAdresi(const QString& webBase, int carino, const QString& firm,
-                           const QString& balance) {
+                           const QString& balance, const QString& link) {
     QString base = webBase;
     if (!base.endsWith(u'/'))
         base += u'/';
-    const QString query = QStringLiteral("carino=%1&sube=MERKEZ&firmasi=%2&bakiye=%3")
+    const QString query = QStringLiteral("carino=%1&sube=MERKEZ&firmasi=%2&bakiye=%3&link=%4")
                               .arg(carino)
                               .arg(QString::fromLatin1(QUrl::toPercentEncoding(firm)),
-                                   QString::fromLatin1(QUrl::toPercentEncoding(balance)));
+                                   QString::fromLatin1(QUrl::toPercentEncoding(balance)),
+                                   QString::fromLatin1(QUrl::toPercentEncoding(link)));
     return QUrl(base + QStringLiteral("lalekart.html?") + query, QUrl::StrictMode);
 }
 
 void SanalPos::ssShow() {
-    const QString balance = CariDurumAl();
-    if (balance.isEmpty()) {
+    const Opening opening = CariDurumAl();
+    if (opening.balance.isEmpty() || opening.link.isEmpty()) {
         MesajGoster(QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !"),
                     MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
         m_parts.pages->setCurrentWidget(m_parts.stockTab);
         return;
     }
-    const QUrl url = odemeAdresi(Settings::text(Setting::WebBase), m_parts.sbilgi->CARINO(),
-                                 m_parts.sbilgi->CariAdi(), balance);
+    const QUrl url = odemeAdresi(Settings::text(Setting::WebSecureBase), m_parts.sbilgi->CARINO(),
+                                 m_parts.sbilgi->CariAdi(), opening.balance, opening.link);
     const QString unsafe = QStringLiteral(
         "Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\nLütfen Windows'u "
         "güncelleyiniz");

@@ -13,9 +13,9 @@ namespace zerda {
 
 class WebPanel;
 
-// The "Sanal Pos" tab: every time it is shown, the account's balance is asked for and the
-// distributor's card-payment page opened for it, in the tab's browser where it can run, otherwise
-// in Chrome.
+// The "Sanal Pos" tab: every time it is shown, the account's balance and a one-time link are asked
+// for and the distributor's card-payment page opened with them on the secure web base, in the
+// tab's browser where it can run, otherwise in Chrome.
 class SanalPos : public QObject {
     Q_OBJECT
 public:
@@ -31,12 +31,18 @@ public:
     explicit SanalPos(Parts parts, QObject* parent = nullptr);
 
     void ssShow();
-    // The balance text on a clone of the connection; empty when anything fails.
-    QString CariDurumAl();
+    // What opens the page: the account's balance text and a one-time link key the server gives
+    // the session's user for it.
+    struct Opening {
+        QString balance;
+        QString link;
+    };
+    // Both on a clone of the connection; an empty balance when anything fails.
+    Opening CariDurumAl();
     // The payment page's address on the secure web base, each value encoded as a query
     // component, so that a firm named "Yılmaz & Oğulları #2" arrives whole.
     static QUrl odemeAdresi(const QString& webBase, int carino, const QString& firm,
-                            const QString& balance);
+                            const QString& balance, const QString& link);
 
 private:
     Parts m_parts;

@@ -133,6 +133,11 @@ std::optional<TSonucBilgisi> TServerMethods1Client::BuyukGetir(const QString& id
     return results.record<TSonucBilgisi>(0);
 }
 
+int TServerMethods1Client::FailedLoginCount() {
+    ZERDA_CALL0(FailedLoginCount);
+    return results.integer(0);
+}
+
 std::optional<TMobilCariBilgisi> TServerMethods1Client::MobilCariBilgisiGetir(
     int sirano, const QString& _idsi) {
     ZERDA_CALL(MobilCariBilgisiGetir, sirano, _idsi);
@@ -345,6 +350,11 @@ std::unique_ptr<QIODevice> TServerMethods1Client::SAnalPosPdfVer(int sirano, qin
 
 QString TServerMethods1Client::CariDurumVer(int carino) {
     ZERDA_CALL(CariDurumVer, carino);
+    return results.text(0);
+}
+
+QString TServerMethods1Client::PaymentPageLink(int carino) {
+    ZERDA_CALL(PaymentPageLink, carino);
     return results.text(0);
 }
 

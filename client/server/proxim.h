@@ -25,6 +25,8 @@ public:
 
     // Session and identity
     std::optional<TSonucBilgisi> BuyukGetir(const QString& idsi);
+    // The wrong passwords tried for the caller's user since it was last told.
+    int FailedLoginCount();
     std::optional<TMobilCariBilgisi> MobilCariBilgisiGetir(int sirano, const QString& _idsi);
     int MailGonserCari(const QString& idsi, const QString& baslik, const QString& firmaadi,
                        const QString& adres1, const QString& adres2, const QString& ilce,
@@ -86,6 +88,8 @@ public:
     int SanalposSiranoVer(int idnosu);
     std::unique_ptr<QIODevice> SAnalPosPdfVer(int sirano, qint64& boy);
     QString CariDurumVer(int carino);
+    // A one-time link key that opens the payment page for the account.
+    QString PaymentPageLink(int carino);
 
     // Salesperson console
     TableReader CariAra(std::optional<TSonucBilgisi> bil, const QString& aranan);

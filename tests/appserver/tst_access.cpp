@@ -70,21 +70,15 @@ class TestAccess : public QObject {
 
     int number(const QString& sql) { return m_db->value(sql).toInt(); }
 
-    // Changes as soon as the server commits anything to the database; on PostgreSQL, the next
-    // transaction number, which only a transaction that writes takes.
-    int dataVersion() {
-        return number(AppServerProcess::onPostgres()
-                          ? QStringLiteral("SELECT txid_snapshot_xmax(txid_current_snapshot())")
-                          : QStringLiteral("PRAGMA data_version"));
-    }
     // What a call could change of the business data, as one text: a wrong password is counted in
-    // the database, so its call does change the database, but nothing of this.
+    // the database and every refusal goes into the audit trail, so a refused call does change the
+    // database, but nothing of this.
     QString businessData() {
         QStringList parts;
         for (const char* table :
              {"sepet", "siparisler", "siparis_satirlari", "bakiye_degisiklikleri", "giden_kutusu",
-              "cari_hareketler", "tahsilatlar", "odeme_formlari", "sanalpos_makbuzlari",
-              "kullanicilar", "dosyalar"}) {
+              "cari_hareketler", "tahsilatlar", "odeme_formlari", "odeme_baglantilari",
+              "sanalpos_makbuzlari", "kullanicilar", "dosyalar"}) {
             QSqlQuery q(m_db->database());
             q.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
             while (q.next())
@@ -226,13 +220,14 @@ private Q_SLOTS:
             [](P& p, S s) { p.MobilCariBilgisiGetir(0, s.workstation); });
         row("MailGonserCari", anyUser, [](P& p, S) {
             p.MailGonserCari(QString(), QStringLiteral("Şifre Değiştirme İsteği"), {}, {}, {}, {},
-                             {}, {}, {}, {}, {}, {}, {}, QStringLiteral("YENI"), {}, {});
+                             {}, {}, {}, {}, {}, {}, {}, QStringLiteral("YENISIFRE"), {}, {});
         });
         row("MailGonserCariNormal", anyUser, [](P& p, S) {
             p.MailGonserCariNormal(QString(), QStringLiteral("Konu"), {}, {}, {}, {}, {}, {}, {},
                                    {}, {}, {}, {}, {}, {}, {}, QStringLiteral("Mesaj"));
         });
         row("BalonGetir", account, [](P& p, S s) { p.BalonGetir(s.session); });
+        row("FailedLoginCount", anyUser, [](P& p, S) { p.FailedLoginCount(); });
         // Catalogue
         row("StokAraGetir", account,
             [](P& p, S s) { p.StokAraGetir(QStringLiteral("FREN"), s.session); });
@@ -242,7 +237,7 @@ private Q_SLOTS:
         // Basket and ordering
         row("SepetVer2", account, [](P& p, S s) { p.SepetVer2(s.account); });
         row("SepetEkle2", account, [](P& p, S s) {
-            p.SepetEkle2(s.session, s.account, 7, {}, {}, 1, 20, 0.01, 100, 0, 0, 0, 0, 0);
+            p.SepetEkle2(s.session, s.account, 7, {}, {}, 1, 20, 0.01, 0, 0, 0, 0, 0, 0);
         });
         row("SepetGuncelle2", object, [](P& p, S s) {
             p.SepetGuncelle2(s.session, s.account, 0, {}, {}, 2, 20, 10, 0, 0, s.objects.basketLine,
@@ -291,6 +286,7 @@ private Q_SLOTS:
             [](P& p, S s) { p.SanalposSiranoVer(s.objects.collection); });
         row("SAnalPosPdfVer", object, [](P& p, S s) { p.SAnalPosPdfVer(s.objects.receipt, size); });
         row("CariDurumVer", account, [](P& p, S s) { p.CariDurumVer(s.account); });
+        row("PaymentPageLink", account, [](P& p, S s) { p.PaymentPageLink(s.account); });
         // Salesperson console
         row("CariAra", salespeople, [](P& p, S s) { p.CariAra(s.session, QString()); });
         row("CariSepetVer", salespeople, [](P& p, S s) { p.CariSepetVer(s.session, 1); });
@@ -322,8 +318,10 @@ private Q_SLOTS:
             freshBaskets();
             const Scenario s = scenario(Caller(caller));
             auto connection = connectionFor(Caller(caller), s);
-            const int before = dataVersion();
-            const QString businessBefore = caller == WrongPassword ? businessData() : QString();
+            const QString businessBefore = businessData();
+            const int auditedBefore =
+                number(QStringLiteral("SELECT COUNT(*) FROM denetim WHERE "
+                                      "olay = 'ret'"));
             int status = 200;
             QString message;
             try {
@@ -338,9 +336,10 @@ private Q_SLOTS:
                      qPrintable(
                          QStringLiteral("caller %1: %2 %3").arg(caller).arg(status).arg(message)));
             if (status != 200) {
-                QVERIFY2(caller == WrongPassword ? businessData() == businessBefore
-                                                 : dataVersion() == before,
+                QVERIFY2(businessData() == businessBefore,
                          qPrintable(QStringLiteral("caller %1 changed data").arg(caller)));
+                QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM denetim WHERE olay = 'ret'")),
+                         auditedBefore + 1);
                 // The refusal names the method.
                 QVERIFY2(message.startsWith(QLatin1String(QTest::currentDataTag()) + u':'),
                          qPrintable(message));
@@ -348,9 +347,11 @@ private Q_SLOTS:
         }
     }
 
-    // Fifty quick wrong logins from one address: the first few answered at once, then each one
-    // later than the one before, then refused. The right password from another address still
-    // logs in; a shop of several users behind one address, mistyping now and then, too.
+    // A shop of several users behind one address, mistyping now and then, logs in. Then fifty
+    // quick wrong logins from another address: the first five answered at once, then each one
+    // later than the one before, then refused for that user from that address, right password and
+    // all. Workstation identifiers guessed without credentials are held back per address, and
+    // leave a right login from that address working.
     void guessingIsSlowedThenRefused() {
         struct Answer {
             int status = 200;
@@ -379,28 +380,6 @@ private Q_SLOTS:
             a.ms = t.elapsed();
             return a;
         };
-        const QString attacker = QStringLiteral("127.0.2.1");
-        const QString demoWs = workstationOf(QStringLiteral("DEMO"));
-        QList<Answer> answers;
-        for (int i = 0; i < 50; ++i)
-            answers << login(attacker, QStringLiteral("DEMO"),
-                             QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), demoWs);
-        for (int i = 0; i < 10; ++i) {
-            QCOMPARE(answers[i].status, 200);
-            QCOMPARE(answers[i].password, QString());  // a wrong login
-        }
-        // From the sixth failure on, each attempt waits twice as long as the one before.
-        QVERIFY2(answers[9].ms >= 350, qPrintable(QString::number(answers[9].ms)));
-        QVERIFY(answers[9].ms > answers[6].ms);
-        for (int i = 10; i < 50; ++i) {
-            QCOMPARE(answers[i].status, 429);
-            QVERIFY(answers[i].password.contains(QStringLiteral("Çok fazla hatalı giriş")));
-        }
-        QCOMPARE(login(QStringLiteral("127.0.2.2"), QStringLiteral("DEMO"), kDemoPassword, demoWs)
-                     .password,
-                 kDemoPassword);
-        QCOMPARE(login(attacker, QStringLiteral("DEMO"), kDemoPassword, demoWs).status, 429);
-
         const QString shop = QStringLiteral("127.0.2.3");
         for (const char* user : {"DEMO", "BAYI4", "TEMSILCI", "SATICI"}) {
             const QString name = QLatin1String(user);
@@ -412,16 +391,42 @@ private Q_SLOTS:
             QCOMPARE(right.password, kDemoPassword);
         }
 
-        // Workstation identifiers guessed without credentials are held back the same way.
+        const QString attacker = QStringLiteral("127.0.2.1");
+        const QString demoWs = workstationOf(QStringLiteral("DEMO"));
+        QList<Answer> answers;
+        for (int i = 0; i < 50; ++i)
+            answers << login(attacker, QStringLiteral("DEMO"),
+                             QStringLiteral("%1").arg(i, 4, 10, QLatin1Char('0')), demoWs);
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(answers[i].status, 200);
+            QCOMPARE(answers[i].password, QString());  // a wrong login
+        }
+        // From the sixth failure on, each attempt waits twice as long as the one before.
+        QVERIFY2(answers[9].ms >= 3500, qPrintable(QString::number(answers[9].ms)));
+        QVERIFY(answers[9].ms > answers[7].ms && answers[7].ms > answers[5].ms);
+        for (int i = 10; i < 50; ++i) {
+            QCOMPARE(answers[i].status, 429);
+            QVERIFY(answers[i].password.contains(QStringLiteral("Çok fazla hatalı")));
+        }
+        QCOMPARE(login(attacker, QStringLiteral("DEMO"), kDemoPassword, demoWs).status, 429);
+        // The shop, where DEMO logged in before, has turns of its own.
+        const Answer atShop = login(shop, QStringLiteral("DEMO"), kDemoPassword, demoWs);
+        QCOMPARE(atShop.password, kDemoPassword);
+        QVERIFY2(atShop.ms < 1000, qPrintable(QString::number(atShop.ms)));
+
         const QString prober = QStringLiteral("127.0.2.4");
         for (int i = 0; i < 25; ++i) {
             const Answer a = login(prober, QString(), QString(), QStringLiteral("WS-%1").arg(i));
             QCOMPARE(a.status, i < 20 ? 200 : 429);
         }
+        QCOMPARE(login(prober, QStringLiteral("BAYI4"), kDemoPassword,
+                       workstationOf(QStringLiteral("BAYI4")))
+                     .password,
+                 kDemoPassword);
     }
 
-    // A count is forgotten a while after its last failure, kept in the process or in the
-    // database the server processes share.
+    // The limiter's rules on a clock of the test's, kept in the process or in the database the
+    // server processes share.
     void guessesAreForgotten_data() {
         QTest::addColumn<bool>("inDatabase");
         QTest::newRow("in the process") << false;
@@ -437,21 +442,63 @@ private Q_SLOTS:
             {}, inDatabase ? appserver::countsInDatabase(*database) : appserver::countsInMemory());
         auto now = GuessLimiter::Clock::now();
         limiter.now = [&now] { return now; };
-        const QString address = QStringLiteral("10.0.0.1");
+        using std::chrono::milliseconds;
+        const QString demo = QStringLiteral("DEMO"), bayi = QStringLiteral("BAYI4");
+        const QString address = QStringLiteral("10.0.0.1"), shop = QStringLiteral("10.0.0.9");
+        limiter.rightPassword(shop, demo);  // DEMO has logged in at the shop before
         for (int i = 0; i < 10; ++i) {
-            QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count() > 0, i >= 5);
-            limiter.failed(address, QStringLiteral("DEMO"));
+            // The first five are free; then each turn comes later than the one before.
+            const milliseconds wait = limiter.admitPassword(address, demo, true);
+            QCOMPARE(wait.count() > 0, i > 5);
+            now += wait;
+            limiter.wrongPassword(address, demo, true);
         }
-        QVERIFY_THROWS_EXCEPTION(CallError, limiter.admit(address, QStringLiteral("DEMO")));
-        // Another user from that address is slowed by the address's failures, not refused.
-        QCOMPARE(limiter.admit(address, QStringLiteral("BAYI4")).count(), 50);
-        now += std::chrono::minutes(14);
-        QVERIFY_THROWS_EXCEPTION(CallError, limiter.admit(address, QStringLiteral("DEMO")));
-        now += std::chrono::minutes(2);
-        QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
-        limiter.failed(address, QStringLiteral("DEMO"));
-        limiter.succeeded(address, QStringLiteral("DEMO"));
-        QCOMPARE(limiter.admit(address, QStringLiteral("DEMO")).count(), 0);
+        // That user from that address is refused, whatever the password.
+        QVERIFY_THROWS_EXCEPTION(CallError, limiter.admitPassword(address, demo, true));
+        // Another user from that address is slowed by the address's failures, never refused.
+        QCOMPARE(limiter.admitPassword(address, bayi, true).count(), 50);
+        // From the shop DEMO's turns are its own.
+        QCOMPARE(limiter.admitPassword(shop, demo, true).count(), 0);
+        // From a third address DEMO waits behind the guesser's turns: an attempt takes the next
+        // turn, and a parallel one whose turn would be too far off is refused at once.
+        const QString elsewhere = QStringLiteral("10.0.0.2");
+        QVERIFY(limiter.admitPassword(elsewhere, demo, true).count() > 0);
+        QVERIFY_THROWS_EXCEPTION(CallError, limiter.admitPassword(elsewhere, demo, true));
+        // Twenty addresses guessing every minute: once the delay has grown, an hour gets about
+        // ten checks.
+        int otherStatus = 0;
+        auto guess = [&](int minutes) {
+            int checked = 0;
+            for (int minute = 0; minute < minutes; ++minute, now += std::chrono::minutes(1))
+                for (int a = 0; a < 20; ++a) {
+                    const QString from = QStringLiteral("10.1.%1.%2").arg(minute).arg(a);
+                    try {
+                        limiter.admitPassword(from, demo, true);
+                        ++checked;
+                        limiter.wrongPassword(from, demo, true);
+                    } catch (const CallError& e) {
+                        if (e.status() != 429)
+                            otherStatus = e.status();
+                    }
+                }
+            return checked;
+        };
+        const int growing = guess(30);
+        const int grown = guess(60);
+        QCOMPARE(otherStatus, 0);
+        QVERIFY2(grown <= 11, qPrintable(QString::number(grown)));
+        // The user is told of every wrong password, once.
+        QCOMPARE(limiter.takeWrongPasswords(demo), 10 + growing + grown);
+        QCOMPARE(limiter.takeWrongPasswords(demo), 0);
+        // An IPv6 address counts by its /64.
+        for (int i = 0; i < 10; ++i)
+            limiter.wrongPassword(QStringLiteral("2001:db8:1:2::%1").arg(i + 1), bayi, true);
+        QVERIFY_THROWS_EXCEPTION(
+            CallError, limiter.admitPassword(QStringLiteral("2001:db8:1:2:ffff::9"), bayi, true));
+        // Counts are forgotten a while after their last failure.
+        now += std::chrono::hours(25);
+        QCOMPARE(limiter.admitPassword(address, demo, true).count(), 0);
+        QCOMPARE(limiter.admitPassword(elsewhere, demo, true).count(), 0);
     }
 
     // A database of the schema before hashed passwords, with a user's password and a wanted one in
@@ -473,7 +520,7 @@ private Q_SLOTS:
                   "bilgisayarid) VALUES (1, 'ESKI', 'ŞİFRE9', 3, 1, 1, 'WS-ESKI')",
                   "INSERT INTO giden_kutusu (zaman, yontem, idsi, baslik, icerik) VALUES "
                   "('2026-01-01', 'MailGonserCari', 'WS-ESKI', 'Şifre Değiştirme İsteği', "
-                  "'{\"kullaniciadi\":\"ESKI\",\"sifre\":\"yeni1\"}')"})
+                  "'{\"kullaniciadi\":\"ESKI\",\"sifre\":\"yenisifre1\"}')"})
                 QVERIFY2(QSqlQuery(db).exec(QString::fromUtf8(sql)), sql);
             db.close();
         }
@@ -493,12 +540,12 @@ private Q_SLOTS:
         QVERIFY(!db.value(QStringLiteral("SELECT sifre FROM kullanicilar")).isValid());
         const QString outbox =
             db.value(QStringLiteral("SELECT icerik FROM giden_kutusu")).toString();
-        QVERIFY2(!outbox.contains(QStringLiteral("yeni1")), qPrintable(outbox));
+        QVERIFY2(!outbox.contains(QStringLiteral("yenisifre1")), qPrintable(outbox));
         // The wanted password can still be granted, in the form the login box sends.
         QCOMPARE(old.command({QStringLiteral("approve-request"), QStringLiteral("1")}), 0);
-        c.setCredentials(QStringLiteral("ESKI"), QStringLiteral("YENI1"));
+        c.setCredentials(QStringLiteral("ESKI"), QStringLiteral("YENISIFRE1"));
         QCOMPARE(TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-ESKI"))->SIFRE(),
-                 QStringLiteral("YENI1"));
+                 QStringLiteral("YENISIFRE1"));
     }
 
     // The outbox takes no field longer than its limit and at most twenty requests of a

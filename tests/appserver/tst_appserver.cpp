@@ -360,9 +360,14 @@ private Q_SLOTS:
         QVERIFY(!listing.contains(QStringLiteral("FFFFF")));
 
         // What a form or a note holds cannot steer the administrator's terminal: control
-        // characters and direction marks are listed escaped.
+        // characters other than line ends are refused, line ends and direction marks are listed
+        // escaped.
+        auto control = web.Post("/formmailgonder.aspx",
+                                "carino=0&kullanici=+&id=WS-%1B%5B2J&firma=A&telefon=1&mesaj=x",
+                                "application/x-www-form-urlencoded");
+        QVERIFY(control && control->status == 400);
         auto hostile = web.Post("/formmailgonder.aspx",
-                                "carino=0&kullanici=+&id=WS-%1B%5B2J%0D%0AX&firma=A%E2%80%AEB"
+                                "carino=0&kullanici=+&id=WS-%0D%0AX&firma=A%E2%80%AEB"
                                 "&telefon=1&mesaj=x",
                                 "application/x-www-form-urlencoded");
         QVERIFY(hostile && hostile->status == 200);
@@ -370,8 +375,7 @@ private Q_SLOTS:
         QVERIFY(!listing.contains(QChar(0x1B)));
         QVERIFY(!listing.contains(QChar(0x202E)));
         QVERIFY(!listing.contains(QLatin1Char('\r')));
-        QVERIFY2(listing.contains(QStringLiteral("iş istasyonu=WS-\\x1b[2J\\r\\nX")),
-                 qPrintable(listing));
+        QVERIFY2(listing.contains(QStringLiteral("iş istasyonu=WS-\\r\\nX")), qPrintable(listing));
         QVERIFY(listing.contains(QStringLiteral("A\\u202eB")));
     }
 

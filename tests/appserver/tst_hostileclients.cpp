@@ -44,7 +44,10 @@ class TestHostileClients : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<AppServerProcess>(300);
-        const auto session = startDemoSession(*m_server, QStringLiteral("DEMO"));
+        // Many connections from this one address, as behind a shop's or a balancer's.
+        const auto session =
+            startDemoSession(*m_server, QStringLiteral("DEMO"),
+                             {QStringLiteral("--connections-per-address"), QStringLiteral("1000")});
         QVERIFY(session);
         m_session = *session;
     }
@@ -130,10 +133,11 @@ private Q_SLOTS:
     // Guesses held back after failed logins wait without a worker: while many of them wait at
     // once, another dealer's calls are answered at once.
     void heldBackGuessesHoldNoWorker() {
-        auto guess = [&](int address) {
+        const QString guesser = QStringLiteral("127.0.3.1");
+        auto guess = [&](int name) {
             auto c = connectionTo(m_server->port());
-            c->setParam(QStringLiteral("LocalAddress"), QStringLiteral("127.0.3.%1").arg(address));
-            c->setCredentials(QStringLiteral("BAYI4"), QStringLiteral("YANLIS"));
+            c->setParam(QStringLiteral("LocalAddress"), guesser);
+            c->setCredentials(QStringLiteral("YOK%1").arg(name), QStringLiteral("YANLIS"));
             QElapsedTimer t;
             t.start();
             try {
@@ -143,14 +147,14 @@ private Q_SLOTS:
             }
             return t.elapsed();
         };
-        // Past the user's free failures every further guess waits.
-        for (int i = 0; i < 8; ++i)
-            guess(1);
+        // Past the address's free failures every further guess from it waits.
+        for (int i = 0; i < 12; ++i)
+            guess(i);
         std::vector<std::thread> guessers;
         std::atomic<qint64> shortestGuess{1 << 30};
         for (int i = 0; i < 40; ++i)
             guessers.emplace_back([&, i] {
-                const qint64 ms = guess(10 + i);
+                const qint64 ms = guess(100 + i);
                 qint64 seen = shortestGuess;
                 while (ms < seen && !shortestGuess.compare_exchange_weak(seen, ms)) {
                 }

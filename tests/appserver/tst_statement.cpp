@@ -182,49 +182,64 @@ private Q_SLOTS:
             QVERIFY2(text.contains(shown), qPrintable(shown + QStringLiteral(" in ") + text));
     }
 
-    // The payment page shows the firm and balance it was given, whole; its post records a card
-    // collection with its receipt, which the statement then shows; the same form posted again
-    // pays nothing, and a wrong card number or an amount above the balance is refused.
+    // The payment page opens with a one-time link the program gets for its account, and shows the
+    // account's firm and balance as the server holds them; its post records a card collection with
+    // its receipt, which the statement then shows. A wrong card number or an amount above the
+    // balance is refused with a new form; the same form posted again pays nothing.
     void paymentPageRecordsACollection() {
         const int account = m_dealer.CARINO();
-        const QString firm = QStringLiteral("Yılmaz & Oğulları #2");
+        const QString firm = QStringLiteral("Yılmaz & Oğulları <#2>");
+        QSqlQuery rename(m_db->database());
+        rename.prepare(QStringLiteral("UPDATE cariler SET cariadi = ? WHERE carino = ?"));
+        rename.addBindValue(firm);
+        rename.addBindValue(account);
+        QVERIFY(rename.exec());
+        const QString link = TServerMethods1Client(*m_connection).PaymentPageLink(account);
         QUrlQuery query;
         query.addQueryItem(QStringLiteral("carino"), QString::number(account));
         query.addQueryItem(QStringLiteral("sube"), QStringLiteral("MERKEZ"));
-        query.addQueryItem(QStringLiteral("firmasi"), QString(firm)
-                                                          .replace(u'&', QStringLiteral("%26"))
-                                                          .replace(u'#', QStringLiteral("%23")));
-        query.addQueryItem(QStringLiteral("bakiye"), QStringLiteral("1.000,00"));
+        query.addQueryItem(QStringLiteral("firmasi"), QStringLiteral("BAŞKA FİRMA"));
+        query.addQueryItem(QStringLiteral("bakiye"), QStringLiteral("1,00"));
+        query.addQueryItem(QStringLiteral("link"), link);
         httplib::Client web("127.0.0.1", m_server->port());
         const std::string path =
             "/lalekart.html?" + query.toString(QUrl::FullyEncoded).toStdString();
         auto shown = web.Get(path);
         QVERIFY(shown && shown->status == 200);
-        const QString html = QString::fromStdString(shown->body);
+        QCOMPARE(shown->get_header_value("Cache-Control"), std::string("no-store"));
+        QString html = QString::fromStdString(shown->body);
         QVERIFY2(html.contains(firm.toHtmlEscaped()), qPrintable(html));
-        QVERIFY(html.contains(QStringLiteral("1.000,00")));
+        QVERIFY(!html.contains(QStringLiteral("BAŞKA FİRMA")));
+        const QString balance = TServerMethods1Client(*m_connection).CariDurumVer(account);
+        QVERIFY(html.contains(balance));
+        // The link opens the page once.
+        QCOMPARE(web.Get(path)->status, 403);
         const QRegularExpression tokenField(
             QStringLiteral("name=\"belirtec\" value=\"([0-9a-f]+)\""));
-        const QString token = tokenField.match(html).captured(1);
+        QString token = tokenField.match(html).captured(1);
         QVERIFY(!token.isEmpty());
 
         const int collectionsBefore = number(
             QStringLiteral("SELECT COUNT(*) FROM tahsilatlar WHERE carino = %1").arg(account));
+        // Each post answers with its status; a refused one gives the next form's token.
         auto post = [&](const QString& card, const QString& amount) {
             httplib::Params form = {{"belirtec", token.toStdString()},
-                                    {"carino", std::to_string(account)},
-                                    {"sube", "MERKEZ"},
-                                    {"firmasi", firm.toStdString()},
-                                    {"bakiye", "1.000,00"},
                                     {"sahip", "Ali Yılmaz"},
                                     {"kartno", card.toStdString()},
                                     {"sonkullanma", "12/39"},
                                     {"cvc", "123"},
                                     {"tutar", amount.toStdString()}};
             auto reply = web.Post("/lalekart.html", form);
-            return reply ? reply->status : 0;
+            if (!reply)
+                return 0;
+            const QString next = tokenField.match(QString::fromStdString(reply->body)).captured(1);
+            if (!next.isEmpty())
+                token = next;
+            return reply->status;
         };
+        const QString spent = token;
         QCOMPARE(post(QStringLiteral("4111 1111 1111 1112"), QStringLiteral("12,50")), 400);
+        QVERIFY(token != spent);
         QCOMPARE(post(QStringLiteral("4111 1111 1111 1111"), QStringLiteral("999999999,00")), 400);
         QCOMPARE(post(QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12,50")), 200);
         QCOMPARE(post(QStringLiteral("4111 1111 1111 1111"), QStringLiteral("12,50")), 409);

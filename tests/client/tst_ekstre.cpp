@@ -265,7 +265,7 @@ private Q_SLOTS:
     void paymentAddressArrivesWhole() {
         const QString firm = QStringLiteral("Yılmaz & Oğulları #2");
         const QUrl url = SanalPos::odemeAdresi(QStringLiteral("https://b2b.example/"), 7, firm,
-                                               QStringLiteral("1.234,56"));
+                                               QStringLiteral("1.234,56"), QStringLiteral("a1&b"));
         const QUrlQuery query(url);
         QCOMPARE(url.path(), QStringLiteral("/lalekart.html"));
         QCOMPARE(query.queryItemValue(QStringLiteral("carino")), QStringLiteral("7"));
@@ -273,13 +273,8 @@ private Q_SLOTS:
         QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded), firm);
         QCOMPARE(query.queryItemValue(QStringLiteral("bakiye"), QUrl::FullyDecoded),
                  QStringLiteral("1.234,56"));
-        // The reference server's page shows what it was given.
-        httplib::Client web("127.0.0.1", m_demo.server->port());
-        auto page = web.Get((url.path() + u'?' + url.query(QUrl::FullyEncoded)).toStdString());
-        QVERIFY(page && page->status == 200);
-        const QString html = QString::fromStdString(page->body);
-        QVERIFY2(html.contains(firm.toHtmlEscaped()), qPrintable(html));
-        QVERIFY(html.contains(QStringLiteral("1.234,56")));
+        QCOMPARE(query.queryItemValue(QStringLiteral("link"), QUrl::FullyDecoded),
+                 QStringLiteral("a1&b"));
     }
 
     // The tab opens the page for the balance in the tab's browser, or in Chrome where that can't
@@ -307,7 +302,8 @@ private Q_SLOTS:
         QFETCH(bool, chrome);
         QFETCH(QString, message);
         QFETCH(bool, started);
-        Settings::override(Setting::WebBase, webBase);
+        Settings::override(Setting::WebSecureBase, webBase);
+        Settings::override(Setting::WebBase, QStringLiteral("https://127.0.0.1:1/"));
         Settings::override(Setting::EmbeddedBrowser, QStringLiteral("0"));
         setFileExistsCheck([chrome](const QString& path) {
             return chrome && path.contains(QStringLiteral("chrom"));
@@ -326,14 +322,25 @@ private Q_SLOTS:
         setFileExistsCheck({});
         setProgramStarter({});
         Settings::override(Setting::EmbeddedBrowser, QString());
+        Settings::override(Setting::WebSecureBase, QString());
         QCOMPARE(MessageBox::shownCount(), message.isEmpty() ? 0 : 1);
         if (!message.isEmpty())
             QCOMPARE(MessageBox::lastMessage()->text, message);
         QCOMPARE(!arguments.isEmpty(), started);
         if (started) {
-            const QUrlQuery query{QUrl(arguments.value(0))};
+            // The page the browser is given opens once, with the account's own firm.
+            const QUrl url(arguments.value(0));
+            const QUrlQuery query{url};
             QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded),
                      m_session.CariAdi());
+            httplib::Client web("127.0.0.1", m_demo.server->port());
+            const std::string path =
+                (url.path() + u'?' + url.query(QUrl::FullyEncoded)).toStdString();
+            auto page = web.Get(path);
+            QVERIFY(page && page->status == 200);
+            QVERIFY(
+                QString::fromStdString(page->body).contains(m_session.CariAdi().toHtmlEscaped()));
+            QCOMPARE(web.Get(path)->status, 403);
         }
         QCOMPARE(win.pages->currentIndex() == 0, !reachable);
         MessageBox::clearNextAnswer();

@@ -48,7 +48,7 @@ class TestKullanicikayit : public QObject {
     // Fills what the server can't know, so that every check passes.
     static void complete(Tkullanicikayit& form) {
         form.edit("yetkili")->setText(QStringLiteral(" Ayşe Kaya "));
-        form.edit("sifre")->setText(QStringLiteral("YENİ 99"));
+        form.edit("sifre")->setText(QStringLiteral("YENİ 9999"));
         form.edit("mail")->setText(QStringLiteral("ayse@ornek.com.tr"));
     }
 

@@ -1,6 +1,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QtConcurrent>
 #include <QtTest>
@@ -182,7 +183,11 @@ private Q_SLOTS:
         QVERIFY(listing.contains(QStringLiteral("Teslimat ne zaman?")));
         QVERIFY(!listing.contains(QStringLiteral("$argon2id$")));
 
-        // The distributor grants the wanted password; DEMO logs in with it, then gets 1234 back.
+        // The distributor grants the wanted password; DEMO logs in with it, then gets another one
+        // from the administrator, and at last its own back.
+        const QString ownHash =
+            fromDb(QStringLiteral("SELECT sifre_ozeti FROM kullanicilar WHERE adi = 'DEMO'"))
+                .toString();
         QSqlQuery id(m_db->database());
         QVERIFY(id.exec(
             QStringLiteral("SELECT MIN(id) FROM giden_kutusu WHERE yontem = 'MailGonserCari'")));
@@ -196,9 +201,19 @@ private Q_SLOTS:
                  QStringLiteral("YENI ŞIFRE"));
         QCOMPARE(m_server->command({QStringLiteral("set-password"), QStringLiteral("demo")},
                                    nullptr, nullptr, "1234\n"),
+                 1);  // too short
+        QCOMPARE(m_server->command({QStringLiteral("set-password"), QStringLiteral("demo")},
+                                   nullptr, nullptr, "12345678\n"),
                  0);
         QCOMPARE(TServerMethods1Client(*renewed).BuyukGetir(QStringLiteral("TEST-WS-1"))->SIFRE(),
                  QString());
+        QSqlQuery restore(m_db->database());
+        restore.prepare(
+            QStringLiteral("UPDATE kullanicilar SET sifre_ozeti = ? WHERE adi = 'DEMO'"));
+        restore.addBindValue(ownHash);
+        q.finish();  // its snapshot of the database is older than the server's writes
+        id.finish();
+        QVERIFY2(restore.exec(), qPrintable(restore.lastError().text()));
     }
 
     void startUpCounters() {
@@ -295,6 +310,8 @@ private Q_SLOTS:
             {"SanalposSiranoVer", [&](auto& p) { p.SanalposSiranoVer(1); }},
             {"SAnalPosPdfVer", [&](auto& p) { p.SAnalPosPdfVer(1, size); }},
             {"CariDurumVer", [&](auto& p) { p.CariDurumVer(1); }},
+            {"PaymentPageLink", [&](auto& p) { p.PaymentPageLink(1); }},
+            {"FailedLoginCount", [&](auto& p) { p.FailedLoginCount(); }},
             {"CariAra", [&](auto& p) { p.CariAra(s, QStringLiteral("OTO")); }},
             {"CariSepetVer", [&](auto& p) { p.CariSepetVer(s, 1); }},
             {"SepetSayisi", [&](auto& p) { p.SepetSayisi(s); }},
@@ -459,6 +476,7 @@ private Q_SLOTS:
         auto main = std::make_unique<Connection>();
         main->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         main->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        main->setCredentials(QStringLiteral("DEMO"), kDemoPassword);
         auto load = [&](const QString& id) {
             std::unique_ptr<Connection> clone = main->CloneConnection();
             int matched = 0;

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+namespace zerda::appserver {
+
+class Database;
+
+// One event of the audit trail: what happened, to whom, from where, and what of it may be kept.
+// No password, card number or other secret ever goes into one.
+struct AuditEvent {
+    QString event;    // "giris", "hatali_sifre", "ret", "odeme", "bakiye", "fiyat", "yonetici"
+    QString user;     // the user it was done by or for, as named; empty when none
+    QString address;  // the caller's address; empty for the administrator's commands
+    QString detail;
+};
+
+// Writes the event as a row of `denetim` and as one line of JSON on the server's log (standard
+// error). A failure to write the row is reported on the log and otherwise ignored: the trail
+// never stops the work it records.
+void audit(Database& database, const AuditEvent& event);
+
+// Writes an unexpected failure with its details to the server's log under a new incident number,
+// and gives the message the caller gets instead: the number, and nothing of the details.
+QString reportIncident(const QString& where, const QString& details);
+
+// The latest `last` events, oldest first, one line each.
+QStringList auditLines(QSqlDatabase db, int last);
+
+}  // namespace zerda::appserver
