@@ -96,8 +96,7 @@ public:
         const auto it = m_counts.constFind(key);
         return it == m_counts.constEnd() || at - it->last > window ? 0 : it->failures;
     }
-    void count(const QStringList& keys, Clock::time_point at,
-               std::chrono::seconds window) override {
+    int count(const QStringList& keys, Clock::time_point at, std::chrono::seconds window) override {
         QMutexLocker lock(&m_mutex);
         // Counts that nobody renewed for long are dropped now and then, so that a stream of
         // made-up names and addresses cannot grow the table without bound.
@@ -112,6 +111,7 @@ public:
             ++c.failures;
             c.last = at;
         }
+        return keys.isEmpty() ? 0 : m_counts.value(keys.first()).failures;
     }
     void forget(const QStringList& keys) override {
         QMutexLocker lock(&m_mutex);
@@ -176,9 +176,9 @@ public:
         q.finish();
         return n;
     }
-    void count(const QStringList& keys, Clock::time_point at,
-               std::chrono::seconds window) override {
+    int count(const QStringList& keys, Clock::time_point at, std::chrono::seconds window) override {
         const qint64 now = milliseconds(at), since = milliseconds(at - window);
+        int counted = 0;
         m_database.transaction([&](QSqlDatabase& db) {
             if (++m_counted % 256 == 0)
                 Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE son < ? AND sira < ?"))
@@ -195,7 +195,14 @@ public:
                 if (update.raw().numRowsAffected() == 0)
                     insert.bind(key).bind(now).exec();
             }
+            if (!keys.isEmpty())
+                counted = scalar(db,
+                                 QStringLiteral("SELECT hatalar FROM giris_denemeleri WHERE "
+                                                "anahtar = ?"),
+                                 {keys.first()})
+                              .toInt();
         });
+        return counted;
     }
     void forget(const QStringList& keys) override {
         m_database.transaction([&](QSqlDatabase& db) {
@@ -295,8 +302,10 @@ std::chrono::milliseconds GuessLimiter::admitPassword(const QString& address, co
         m_counts->failures(addressKey(address), at, m_policy.window), m_policy.freeByAddress);
     if (!existing)
         return wait;
+    // Every check counts as a failure of the user's turns until it proves right, so that checks
+    // at the same moment cannot all pass as free ones.
     const QString turns = turnsOf(address, user, at);
-    const int failures = m_counts->failures(turns, at, m_policy.userWindow);
+    const int failures = m_counts->count({turns}, at, m_policy.userWindow) - 1;
     if (failures < m_policy.freeByUser)
         return wait;
     const int doublings = std::min(failures - m_policy.freeByUser, 20);
@@ -311,10 +320,8 @@ std::chrono::milliseconds GuessLimiter::admitPassword(const QString& address, co
 void GuessLimiter::wrongPassword(const QString& address, const QString& user, bool existing) {
     const Clock::time_point at = now();
     m_counts->count({addressKey(address), pairKey(address, user)}, at, m_policy.window);
-    if (existing) {
-        m_counts->count({turnsOf(address, user, at)}, at, m_policy.userWindow);
+    if (existing)  // its turns counted it already
         m_counts->count({untoldKey(user)}, at, GuessCounts::kKeptFor);
-    }
 }
 
 void GuessLimiter::rightPassword(const QString& address, const QString& user) {

@@ -74,9 +74,9 @@ public:
     static constexpr std::chrono::seconds kKeptFor{30 * 24 * 60 * 60};
     virtual ~GuessCounts() = default;
     virtual int failures(const QString& key, Clock::time_point at, std::chrono::seconds window) = 0;
-    // One more failure under each key.
-    virtual void count(const QStringList& keys, Clock::time_point at,
-                       std::chrono::seconds window) = 0;
+    // One more failure under each key; the count under the first key after it.
+    virtual int count(const QStringList& keys, Clock::time_point at,
+                      std::chrono::seconds window) = 0;
     virtual void forget(const QStringList& keys) = 0;
     // Takes the key's next turn: the later of `at` and the key's next free turn, when that is no
     // later than `latest` (nothing otherwise); the key's next free turn is then `spacing` after it.
