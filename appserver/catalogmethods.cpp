@@ -68,10 +68,18 @@ struct SearchCondition {
 };
 
 SearchCondition searchCondition(const QString& text, bool postgres) {
-    const QStringList words =
-        foldedText(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    // A word of separators alone ("-", "./") would stand in every code: it is dropped, and a text
+    // of nothing else is refused, since it would read the whole catalogue to find everything.
+    QStringList words;
+    for (const QString& w :
+         foldedText(text).split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts))
+        if (!compactText(w).isEmpty())
+            words << w;
     SearchCondition c;
     if (words.isEmpty()) {
+        if (!text.trimmed().isEmpty())
+            throw CallError(400, QStringLiteral("StokAraGetir: arama metninde aranacak bir harf ya "
+                                                "da rakam yok"));
         c.sql = QStringLiteral("1 = 0");
         return c;
     }

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QTextStream>
+#include <QUrl>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -107,6 +108,15 @@ struct CommandLine {
     }
 };
 
+// A password on the command line shows in the process list and the shell's history.
+void refusePasswordIn(const QString& address) {
+    if (isPostgresAddress(address) && !QUrl(address).password().isEmpty())
+        throw UsageError(
+            QStringLiteral("Veritabanının şifresi adreste yazılmaz: PGPASSWORD ortam "
+                           "değişkeniyle ya da PGPASSFILE şifre dosyasıyla "
+                           "(~/.pgpass) veriniz"));
+}
+
 CommandLine parse(const QStringList& arguments) {
     CommandLine line;
     static const QStringList valued = {QStringLiteral("--db"),
@@ -138,6 +148,7 @@ CommandLine parse(const QStringList& arguments) {
         }
     }
     line.database = line.options.value(QStringLiteral("--db"));
+    refusePasswordIn(line.database);
     if (line.command.isEmpty())
         throw UsageError(QStringLiteral("Bir komut verin"));
     // Only making a signing key needs no database.
@@ -533,6 +544,7 @@ int setPassword(const CommandLine& line) {
 // The database copied into an empty PostgreSQL one, checked table by table.
 int copyTo(const CommandLine& line) {
     expectPositional(line, 1);
+    refusePasswordIn(line.positional.at(0));
     Database database(line.database);
     const QList<CopiedTable> tables = copyToPostgres(database, line.positional.at(0));
     qint64 rows = 0;

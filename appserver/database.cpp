@@ -1,14 +1,20 @@
 #include "appserver/database.h"
 
+#include <fcntl.h>
 #include <libpq-fe.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QAtomicInt>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QUrl>
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -48,6 +54,23 @@ QString displayedAddress(const QString& address) {
                                       : address;
 }
 
+// The database holds password hashes, personal data and the outbox: its file is made readable and
+// writable by its owner alone, and so are the journal files SQLite makes beside it, which take
+// the database file's mode.
+static void readableByOwnerOnly(const QString& path) {
+    const QByteArray file = QFile::encodeName(path);
+    const int fd = ::open(file.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw Error(QStringLiteral("%1 açılamadı: %2")
+                        .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+    const bool owned = ::fchmod(fd, 0600) == 0;
+    ::close(fd);
+    if (!owned)
+        throw Error(QStringLiteral("%1 yalnızca sahibinin okuyacağı hâle getirilemedi").arg(path));
+    for (const char* suffix : {"-wal", "-shm", "-journal"})
+        ::chmod((file + suffix).constData(), 0600);  // when they are there
+}
+
 Database::Database(const QString& path) : Database(path, nullptr) {}
 
 Database::Database(const QString& path, const QList<SchemaStep>* steps)
@@ -56,6 +79,8 @@ Database::Database(const QString& path, const QList<SchemaStep>* steps)
       m_path(m_postgres ? path : QFileInfo(path).absoluteFilePath()),
       m_connectionPrefix(
           QStringLiteral("zerda-db-%1-").arg(g_databaseCounter.fetchAndAddRelaxed(1))) {
+    if (!m_postgres)
+        readableByOwnerOnly(m_path);
     QSqlDatabase db = connection();
     migrate();
     Q_UNUSED(db);

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "protocol/datatable.h"
 #include "server/proxim.h"
 #include "support/appserverprocess.h"
 #include "support/certificates.h"
@@ -371,6 +372,41 @@ private Q_SLOTS:
         over.send("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
         QVERIFY(over.closedByPeer(2000));
         QVERIFY(!over.read(0).contains("200 OK"));
+    }
+
+    // A word of separators alone no longer stands in every code; a text of nothing else is
+    // refused instead of reading the whole catalogue.
+    void searchesOfNothingAreRefused() {
+        auto c = signedIn(QStringLiteral("DEMO"));
+        const TSonucBilgisi s = sessionOf(QStringLiteral("DEMO"));
+        TServerMethods1Client proxy(*c);
+        const QString letters = QStringLiteral("A E I O U R S T N L K");
+        QCOMPARE(DataTable(proxy.StokAraGetir(QStringLiteral("- ") + letters, s)).rowCount(),
+                 DataTable(proxy.StokAraGetir(letters, s)).rowCount());
+        try {
+            proxy.StokAraGetir(QStringLiteral("- . /"), s);
+            QFAIL("a search of separators alone was answered");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.status(), 400);
+        }
+    }
+
+    // The database's files are its owner's alone, and no database password is taken on the
+    // command line.
+    void secretsStayAtRest() {
+        if (!AppServerProcess::onPostgres()) {
+            for (const QString& suffix : {QString(), QStringLiteral("-wal")}) {
+                const QFileInfo file(m_server->databasePath() + suffix);
+                QVERIFY2(file.exists(), qPrintable(file.filePath()));
+                QCOMPARE(file.permissions() & ~(QFile::ReadOwner | QFile::WriteOwner |
+                                                QFile::ReadUser | QFile::WriteUser),
+                         QFileDevice::Permissions());
+            }
+        }
+        QString errors;
+        AppServerProcess any(QStringLiteral("postgresql://zerda:gizli@127.0.0.1:1/b2b"), 0);
+        QCOMPARE(any.command({QStringLiteral("users")}, nullptr, &errors), 2);
+        QVERIFY(errors.contains(QStringLiteral("PGPASSWORD")));
     }
 
     // Pages may not be framed or fed from elsewhere, and the payment page is never cached.
