@@ -27,15 +27,16 @@ void toLog(const QJsonObject& line) {
 
 }  // namespace
 
-void audit(Database& database, const AuditEvent& event) {
+void audit(Database& database, const AuditEvent& event, AuditLog log) {
     const QString at = QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs);
     const QString user = oneLine(event.user).left(100), address = oneLine(event.address),
                   detail = oneLine(event.detail);
-    toLog(QJsonObject{{QStringLiteral("zaman"), at},
-                      {QStringLiteral("olay"), event.event},
-                      {QStringLiteral("kullanici"), user},
-                      {QStringLiteral("adres"), address},
-                      {QStringLiteral("ayrinti"), detail}});
+    if (log == AuditLog::Written)
+        toLog(QJsonObject{{QStringLiteral("zaman"), at},
+                          {QStringLiteral("olay"), event.event},
+                          {QStringLiteral("kullanici"), user},
+                          {QStringLiteral("adres"), address},
+                          {QStringLiteral("ayrinti"), detail}});
     try {
         database.transaction([&](QSqlDatabase& db) {
             Query(db, QStringLiteral("INSERT INTO denetim (zaman, olay, kullanici, adres, "

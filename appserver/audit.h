@@ -16,10 +16,11 @@ struct AuditEvent {
     QString detail;
 };
 
-// Writes the event as a row of `denetim` and as one line of JSON on the server's log (standard
-// error). A failure to write the row is reported on the log and otherwise ignored: the trail
-// never stops the work it records.
-void audit(Database& database, const AuditEvent& event);
+// Writes the event as a row of `denetim` and, from a serving process, as one line of JSON on the
+// server's log (standard error). A failure to write the row is reported on the log and otherwise
+// ignored: the trail never stops the work it records.
+enum class AuditLog { Written, TableOnly };
+void audit(Database& database, const AuditEvent& event, AuditLog log = AuditLog::Written);
 
 // Writes an unexpected failure with its details to the server's log under a new incident number,
 // and gives the message the caller gets instead: the number, and nothing of the details.

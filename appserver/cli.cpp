@@ -27,6 +27,7 @@
 #include "appserver/pricing.h"
 #include "appserver/promotions.h"
 #include "appserver/signing.h"
+#include "appserver/webpages.h"
 #include "protocol/errors.h"
 #include "protocol/tdate.h"
 
@@ -67,7 +68,8 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA balance-changes [--last N]\n"
     "  zerda-appserver --db DOSYA audit [--last N]        (denetim kaydı)\n"
     "  zerda-appserver --db DOSYA set-version KULLANICI SURUM\n"
-    "  zerda-appserver --db DOSYA set-installer DOSYA_YOLU [--sign ANAHTAR_DOSYASI]\n"
+    "  zerda-appserver --db DOSYA set-installer DOSYA_YOLU [--sign ANAHTAR_DOSYASI --version "
+    "SURUM [--valid-days GUN]]\n"
     "  zerda-appserver keygen ANAHTAR_DOSYASI\n"
     "  zerda-appserver --db DOSYA set-password KULLANICI      (yeni şifre standart girdiden)\n"
     "  zerda-appserver --db DOSYA approve-request NUMARA\n"
@@ -132,7 +134,9 @@ CommandLine parse(const QStringList& arguments) {
                                        QStringLiteral("--picture"),
                                        QStringLiteral("--connections-per-address"),
                                        QStringLiteral("--trusted-proxy"),
-                                       QStringLiteral("--request-deadline")};
+                                       QStringLiteral("--request-deadline"),
+                                       QStringLiteral("--version"),
+                                       QStringLiteral("--valid-days")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -490,13 +494,28 @@ int setInstaller(const CommandLine& line) {
         throw Error(QStringLiteral("%1 okunamadı: %2").arg(file.fileName(), file.errorString()));
     const QByteArray bytes = file.readAll();
     const QString key = line.options.value(QStringLiteral("--sign"));
-    const QByteArray signature = key.isEmpty() ? QByteArray() : signDetached(bytes, key);
+    QByteArray manifest, signature;
+    int version = 0, days = 0;
+    if (!key.isEmpty()) {
+        if (!line.options.contains(QStringLiteral("--version")))
+            throw UsageError(
+                QStringLiteral("İmzalı bir kurulum dosyası --version SURUM ister: "
+                               "programlar yalnızca kendi sürümlerinden yenisini "
+                               "kurar"));
+        version = line.number(QStringLiteral("--version"), 0, 1, 1000000);
+        days = line.number(QStringLiteral("--valid-days"), 30, 1, 3650);
+        manifest = installerManifest(QString::fromLatin1(kInstallerName), bytes, version,
+                                     QDateTime::currentDateTimeUtc().addDays(days));
+        signature = signDetached(manifest, key);
+    }
     Database database(line.database);
-    storeInstaller(database, bytes, signature);
+    storeInstaller(database, bytes, manifest, signature);
     out() << QStringLiteral("Kurulum dosyası yüklendi: %1 bayt, %2\n")
                  .arg(bytes.size())
                  .arg(key.isEmpty() ? QStringLiteral("imzasız (program onu kurmaz)")
-                                    : QStringLiteral("imzalı"));
+                                    : QStringLiteral("sürüm %1 için imzalı, %2 gün geçerli")
+                                          .arg(version)
+                                          .arg(days));
     return 0;
 }
 
@@ -858,7 +877,8 @@ int runCommandLine(const QStringList& arguments) {
             if (result == 0 && command.changes) {
                 Database database(line.database);
                 audit(database,
-                      {QStringLiteral("yonetici"), QString(), QString(), commandDetail(line)});
+                      {QStringLiteral("yonetici"), QString(), QString(), commandDetail(line)},
+                      AuditLog::TableOnly);
             }
             return result;
         }

@@ -12,6 +12,7 @@
 #include "appserver/database.h"
 #include "appserver/pictures.h"
 #include "appserver/promotionpictures.h"
+#include "appserver/webpages.h"
 #include "protocol/tdate.h"
 
 namespace zerda::appserver {
@@ -954,22 +955,27 @@ void insertPromotions(QSqlDatabase& db) {
 
 }  // namespace
 
-void storeInstaller(Database& database, const QByteArray& bytes, const QByteArray& signature) {
+void storeInstaller(Database& database, const QByteArray& bytes, const QByteArray& manifest,
+                    const QByteArray& manifestSignature) {
     const QString now = QDateTime::currentDateTimeUtc().toString(Qt::ISODate);
+    const QString name = QString::fromLatin1(kInstallerName);
     database.transaction([&](QSqlDatabase& db) {
-        Query(db, QStringLiteral("INSERT INTO dosyalar (ad, icerik, zaman) VALUES "
-                                 "('ZerdaB2BSetup.exe', ?, ?) ON CONFLICT (ad) DO UPDATE SET "
-                                 "icerik = excluded.icerik, zaman = excluded.zaman"))
-            .bind(bytes)
-            .bind(now)
+        Query(db, QStringLiteral("DELETE FROM dosyalar WHERE ad IN (?, ?, ?, ?)"))
+            .bind(name)
+            .bind(name + QStringLiteral(".sig"))
+            .bind(name + kManifestSuffix)
+            .bind(name + kManifestSuffix + QStringLiteral(".sig"))
             .exec();
-        Query(db, QStringLiteral("DELETE FROM dosyalar WHERE ad = 'ZerdaB2BSetup.exe.sig'")).exec();
-        if (!signature.isEmpty())
-            Query(db, QStringLiteral("INSERT INTO dosyalar (ad, icerik, zaman) VALUES "
-                                     "('ZerdaB2BSetup.exe.sig', ?, ?)"))
-                .bind(signature)
+        Query insert(db,
+                     QStringLiteral("INSERT INTO dosyalar (ad, icerik, zaman) VALUES (?, ?, ?)"));
+        insert.bind(name).bind(bytes).bind(now).exec();
+        if (!manifest.isEmpty() && !manifestSignature.isEmpty()) {
+            insert.bind(name + kManifestSuffix).bind(manifest).bind(now).exec();
+            insert.bind(name + kManifestSuffix + QStringLiteral(".sig"))
+                .bind(manifestSignature)
                 .bind(now)
                 .exec();
+        }
     });
 }
 

@@ -31,10 +31,11 @@ struct DemoUser {
 };
 const QList<DemoUser>& fixedDemoUsers();
 
-// The installer the update download hands out, with its detached signature (none: any earlier
-// one is removed, and the program refuses the installer); the demo's is a small script that says
-// what it is.
-void storeInstaller(Database& database, const QByteArray& bytes, const QByteArray& signature = {});
+// The installer the update download hands out, with its manifest and the manifest's detached
+// signature (none: any earlier ones are removed, and the program refuses the installer); the
+// demo's is a small script that says what it is.
+void storeInstaller(Database& database, const QByteArray& bytes, const QByteArray& manifest = {},
+                    const QByteArray& manifestSignature = {});
 QByteArray demoInstaller();
 
 // Fills an empty database with a deterministic demo of a spare-parts distributor.

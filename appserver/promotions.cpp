@@ -2,6 +2,7 @@
 
 #include <QtEndian>
 
+#include "appserver/picturecopies.h"
 #include "protocol/errors.h"
 
 namespace zerda::appserver {
@@ -13,12 +14,14 @@ struct Limits {
     qsizetype bytes;
     int width;
     int height;
+    int frames;
+    QByteArray (*copy)(const QByteArray&, const PictureLimits&);
 };
 
-constexpr Limits kScreen{"JPEG", 1 << 20, 1600, 1200};
-constexpr Limits kHeaderBanner{"GIF", 2 << 20, 1200, 150};
-constexpr Limits kTopBanner{"GIF", 2 << 20, 2400, 250};
-constexpr Limits kBottomStrip{"BMP", 8 << 20, 4000, 200};
+constexpr Limits kScreen{"JPEG", 1 << 20, 1600, 1200, 1, jpegCopy};
+constexpr Limits kHeaderBanner{"GIF", 2 << 20, 1200, 150, 200, gifCopy};
+constexpr Limits kTopBanner{"GIF", 2 << 20, 2400, 250, 200, gifCopy};
+constexpr Limits kBottomStrip{"BMP", 8 << 20, 4000, 200, 1, bmpCopy};
 
 struct Size {
     int width = 0;
@@ -77,8 +80,10 @@ std::optional<Size> bmpSize(const QByteArray& b) {
     return Size{width, std::abs(height)};
 }
 
-void check(const QByteArray& bytes, const Limits& limits, const QString& place,
-           std::optional<Size> (*sizeOf)(const QByteArray&)) {
+// The picture made anew from its pixels, once its kind, bytes and size in its header are within the
+// limits and it decodes whole within them.
+QByteArray checkedCopy(const QByteArray& bytes, const Limits& limits, const QString& place,
+                       std::optional<Size> (*sizeOf)(const QByteArray&)) {
     if (bytes.isEmpty())
         throw Error(QStringLiteral("%1 için resim dosyası boş").arg(place));
     if (bytes.size() > limits.bytes)
@@ -97,6 +102,11 @@ void check(const QByteArray& bytes, const Limits& limits, const QString& place,
                         .arg(limits.height)
                         .arg(size->width)
                         .arg(size->height));
+    try {
+        return limits.copy(bytes, {limits.width, limits.height, limits.frames});
+    } catch (const Error& e) {
+        throw Error(QStringLiteral("%1 için resim kullanılamıyor: %2").arg(place, e.message()));
+    }
 }
 
 QString table(ScreenKind kind) {
@@ -126,19 +136,20 @@ Screen screenOf(const Query& q, bool withPicture) {
 
 }  // namespace
 
-void checkScreenPicture(const QByteArray& bytes) {
-    check(bytes, kScreen, QStringLiteral("Duyuru ve reklamlar"), jpegSize);
+QByteArray checkedScreenPicture(const QByteArray& bytes) {
+    return checkedCopy(bytes, kScreen, QStringLiteral("Duyuru ve reklamlar"), jpegSize);
 }
 
-void checkBannerPicture(Banner banner, const QByteArray& bytes) {
+QByteArray checkedBannerPicture(Banner banner, const QByteArray& bytes) {
     switch (banner) {
         case Banner::Header:
-            return check(bytes, kHeaderBanner, QStringLiteral("Üst köşe bannerı"), gifSize);
+            return checkedCopy(bytes, kHeaderBanner, QStringLiteral("Üst köşe bannerı"), gifSize);
         case Banner::Top:
-            return check(bytes, kTopBanner, QStringLiteral("Üst bant bannerı"), gifSize);
+            return checkedCopy(bytes, kTopBanner, QStringLiteral("Üst bant bannerı"), gifSize);
         case Banner::Bottom:
-            return check(bytes, kBottomStrip, QStringLiteral("Alt kayan resim"), bmpSize);
+            return checkedCopy(bytes, kBottomStrip, QStringLiteral("Alt kayan resim"), bmpSize);
     }
+    return {};
 }
 
 Banner bannerNamed(const QString& name) {
@@ -197,7 +208,7 @@ int addScreen(Database& database, ScreenKind kind, const QString& title, const Q
         throw Error(QStringLiteral("%1 başlığı boş olamaz").arg(screenName(kind)));
     checkText(QStringLiteral("Başlık"), title, kMostTitle);
     checkText(QStringLiteral("Eylem"), action, kMostAction);
-    checkScreenPicture(picture);
+    const QByteArray copy = checkedScreenPicture(picture);
     int id = 0;
     database.transaction([&](QSqlDatabase& db) {
         const int order =
@@ -206,7 +217,7 @@ int addScreen(Database& database, ScreenKind kind, const QString& title, const Q
         Query insert(db, QStringLiteral("INSERT INTO %1 (sira, baslik, resim, arama) "
                                         "VALUES (?, ?, ?, ?) RETURNING sirano")
                              .arg(table(kind)));
-        insert.bind(order).bind(title).bind(picture).bind(action);
+        insert.bind(order).bind(title).bind(copy).bind(action);
         id = insert.execReturning().toInt();
     });
     return id;
@@ -227,14 +238,14 @@ QByteArray bannerPicture(QSqlDatabase db, Banner banner) {
 }
 
 void setBanner(Database& database, Banner banner, const QByteArray& picture) {
-    if (!picture.isEmpty())
-        checkBannerPicture(banner, picture);
+    const QByteArray copy =
+        picture.isEmpty() ? QByteArray() : checkedBannerPicture(banner, picture);
     database.transaction([&](QSqlDatabase& db) {
         Query(db, QStringLiteral("DELETE FROM bannerlar WHERE no = ?")).bind(int(banner)).exec();
-        if (!picture.isEmpty())
+        if (!copy.isEmpty())
             Query(db, QStringLiteral("INSERT INTO bannerlar (no, resim) VALUES (?, ?)"))
                 .bind(int(banner))
-                .bind(picture)
+                .bind(copy)
                 .exec();
     });
 }

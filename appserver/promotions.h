@@ -31,8 +31,9 @@ constexpr int kMostAction = 100;
 // Raises Error with a message naming what is wrong when the bytes are not a picture the place
 // takes: a JPEG for announcements and adverts, a GIF for the header and top banners, a Windows
 // bitmap for the bottom strip, each within its size in bytes and pixels.
-void checkScreenPicture(const QByteArray& bytes);
-void checkBannerPicture(Banner banner, const QByteArray& bytes);
+// Otherwise the copy to store: made anew from the decoded pixels (picturecopies.h).
+QByteArray checkedScreenPicture(const QByteArray& bytes);
+QByteArray checkedBannerPicture(Banner banner, const QByteArray& bytes);
 
 // "header", "top" or "bottom"; raises Error for anything else.
 Banner bannerNamed(const QString& name);

@@ -2,7 +2,10 @@
 
 #include <sodium.h>
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSaveFile>
 
 #include "protocol/errors.h"
@@ -20,6 +23,20 @@ void writePrivately(const QString& path, const QByteArray& text) {
 }
 
 }  // namespace
+
+QByteArray installerManifest(const QString& fileName, const QByteArray& installer, int version,
+                             const QDateTime& until) {
+    return QJsonDocument(
+               QJsonObject{
+                   {QStringLiteral("dosya"), fileName},
+                   {QStringLiteral("surum"), version},
+                   {QStringLiteral("boyut"), double(installer.size())},
+                   {QStringLiteral("sha256"),
+                    QString::fromLatin1(
+                        QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex())},
+                   {QStringLiteral("gecerlilik"), until.toUTC().toString(Qt::ISODate)}})
+        .toJson(QJsonDocument::Compact);
+}
 
 QString makeSigningKey(const QString& path) {
     if (sodium_init() < 0)

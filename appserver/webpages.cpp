@@ -135,9 +135,10 @@ void addWebPages(Router& router, Database& database) {
     addForm(router, database,
             {QStringLiteral("/normalmailgonder.aspx"), QStringLiteral("Satıcıya Mesaj")});
     addPaymentPage(router, database);
-    // The installer and its detached signature, each as it was stored.
-    for (const QString& name : {QString::fromLatin1(kInstallerName),
-                                QString::fromLatin1(kInstallerName) + QStringLiteral(".sig")})
+    // The installer, its manifest and the manifest's signature, each as it was stored.
+    const QString installer = QString::fromLatin1(kInstallerName);
+    for (const QString& name : {installer, installer + kManifestSuffix,
+                                installer + kManifestSuffix + QStringLiteral(".sig")})
         router.get(QStringLiteral("/exe/") + name, [&database, name](const HttpRequest&) {
             return storedBytes(database, QStringLiteral("SELECT icerik FROM dosyalar WHERE ad = ?"),
                                name, QByteArrayLiteral("application/octet-stream"),

@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Builds everything, starts the reference server on a demo database, binds this machine's
 # workstation to the demo dealer DEMO and launches the program. The server stops with it.
-# With --tls the server serves HTTPS with a certificate made for the demo (kept in .demo/tls), and
-# the program reaches it over TLS, trusting that certificate alone.
+# The server serves HTTPS with a certificate made for the demo (kept in .demo/tls), and the program
+# reaches it over TLS, trusting that certificate alone. --plain serves plain HTTP instead, for a
+# closed network only: the passwords then travel in clear. (--tls, the default, is still taken.)
 set -euo pipefail
-tls=0
+tls=1
 for arg in "$@"; do
   case "$arg" in
     --tls) tls=1 ;;
-    *) echo "Bilinmeyen seçenek: $arg (yalnızca --tls)" >&2; exit 2 ;;
+    --plain) tls=0 ;;
+    *) echo "Bilinmeyen seçenek: $arg (--plain ya da --tls)" >&2; exit 2 ;;
   esac
 done
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -57,6 +59,10 @@ if [ "$tls" = 1 ]; then
   serve_options=(--tls-cert "$certificate" --tls-key "$key")
   scheme=https
   export ZERDA_B2B_TLS=1 ZERDA_CA_FILE="$certificate"
+else
+  echo "UYARI: sunucu şifresiz HTTP ile çalışıyor; kullanıcı adları ve şifreler ağda açık gider." \
+    "Bunu yalnızca kapalı bir ağda kullanın." >&2
+  export ZERDA_B2B_TLS=0
 fi
 
 log="$demo/server.log"

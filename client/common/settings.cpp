@@ -9,20 +9,21 @@ namespace zerda {
 
 namespace {
 
+// Everything goes over TLS unless a setting says otherwise: the credentials travel with every call.
 constexpr std::array kSettings{
     SettingInfo{Setting::B2BHost, "ZERDA_B2B_HOST", "127.0.0.1"},
     SettingInfo{Setting::B2BPort, "ZERDA_B2B_PORT", "9090"},
-    SettingInfo{Setting::B2BTls, "ZERDA_B2B_TLS", "0"},
+    SettingInfo{Setting::B2BTls, "ZERDA_B2B_TLS", "1"},
     SettingInfo{Setting::CaFile, "ZERDA_CA_FILE", ""},
-    SettingInfo{Setting::WebBase, "ZERDA_WEB_BASE", "http://127.0.0.1:9090/"},
-    SettingInfo{Setting::WebSecureBase, "ZERDA_WEB_SECURE_BASE", "http://127.0.0.1:9090/"},
-    SettingInfo{Setting::SiteUrl, "ZERDA_SITE_URL", "http://127.0.0.1:9090/"},
-    SettingInfo{Setting::UpdateBase, "ZERDA_UPDATE_BASE", "http://127.0.0.1:9090"},
+    SettingInfo{Setting::WebBase, "ZERDA_WEB_BASE", "https://127.0.0.1:9090/"},
+    SettingInfo{Setting::WebSecureBase, "ZERDA_WEB_SECURE_BASE", "https://127.0.0.1:9090/"},
+    SettingInfo{Setting::SiteUrl, "ZERDA_SITE_URL", "https://127.0.0.1:9090/"},
+    SettingInfo{Setting::UpdateBase, "ZERDA_UPDATE_BASE", "https://127.0.0.1:9090"},
     // The distributor's release key; its secret half stays with the distributor.
     SettingInfo{Setting::UpdatePublicKey, "ZERDA_UPDATE_PUBLIC_KEY",
                 "IXnXo+fTylrRppsDKBF158hiYERM6ebd7wrH0WyMqiU="},
     SettingInfo{Setting::MaxInstallerMb, "ZERDA_MAX_INSTALLER_MB", "256"},
-    SettingInfo{Setting::IpLookupBase, "ZERDA_IPLOOKUP_BASE", "http://127.0.0.1:9090"},
+    SettingInfo{Setting::IpLookupBase, "ZERDA_IPLOOKUP_BASE", "https://127.0.0.1:9090"},
     SettingInfo{Setting::ConnectTimeoutMs, "ZERDA_CONNECT_TIMEOUT_MS", "5000"},
     SettingInfo{Setting::ReadTimeoutMs, "ZERDA_READ_TIMEOUT_MS", "60000"},
     SettingInfo{Setting::MaxReplyMb, "ZERDA_MAX_REPLY_MB", "64"},

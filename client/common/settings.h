@@ -5,11 +5,11 @@
 namespace zerda {
 
 // Every setting of the program, with its built-in default and the environment variable that
-// overrides it. The defaults point at this machine, where the reference server runs.
+// overrides it. The defaults point at this machine, where the reference server runs, over TLS.
 enum class Setting {
     B2BHost,           // ZERDA_B2B_HOST
     B2BPort,           // ZERDA_B2B_PORT
-    B2BTls,            // ZERDA_B2B_TLS: 1 reaches the B2B server over TLS
+    B2BTls,            // ZERDA_B2B_TLS: 1 (the default) reaches the B2B server over TLS
     CaFile,            // ZERDA_CA_FILE: certificates (PEM) to trust instead of the system's
     WebBase,           // ZERDA_WEB_BASE: pages and pictures of the B2B web host, ends with "/"
     WebSecureBase,     // ZERDA_WEB_SECURE_BASE: the same host on a secure connection

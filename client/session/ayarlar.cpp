@@ -3,9 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QSaveFile>
+#include <optional>
 
 #include "common/utils.h"
 #include "protocol/errors.h"
+#include "session/secretstore.h"
 
 namespace zerda {
 
@@ -18,6 +20,30 @@ QString ayarDosyasi() {
     return QDir(YerelKlasor()).filePath(QStringLiteral("ayar.ini"));
 }
 
+namespace {
+
+// The file alone: the name and the tick.
+void writeFile(const QString& path, const GirisAyari& settings) {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
+    // What a user is called is nobody else's business either.
+    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
+    const QString text = QStringLiteral("[%1]\nisim=%2\n%3=%4\n")
+                             .arg(kSection, settings.isim, kHatirla,
+                                  settings.hatirla ? QStringLiteral("1") : QStringLiteral("0"));
+    file.write(text.toUtf8());
+    if (!file.commit())
+        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
+}
+
+QString secretKey(const QString& user) {
+    return QStringLiteral("kullanici/") + user;
+}
+
+}  // namespace
+
 bool AyarOku(const QString& path, GirisAyari& out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -26,6 +52,7 @@ bool AyarOku(const QString& path, GirisAyari& out) {
     QString section;
     QString hatirla;
     bool sawHatirla = false;
+    std::optional<QString> inFile;  // a password an older program wrote into the file
     for (const QString& raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
         const QString line = raw.trimmed();
         if (line.isEmpty() || line.startsWith(QLatin1Char(';')))
@@ -42,31 +69,34 @@ bool AyarOku(const QString& path, GirisAyari& out) {
         if (key.compare(QStringLiteral("isim"), Qt::CaseInsensitive) == 0)
             out.isim = value;
         else if (key.compare(QStringLiteral("sifre"), Qt::CaseInsensitive) == 0)
-            out.sifre = value;
+            inFile = value;
         else if (key.compare(kHatirla, Qt::CaseInsensitive) == 0) {
             hatirla = value.trimmed();
             sawHatirla = true;
         }
     }
+    file.close();
     bool ok = false;
     const int flag = hatirla.toInt(&ok);
     out.hatirla = !sawHatirla || !ok || flag != 0;
+    if (inFile) {
+        out.sifre = out.hatirla ? *inFile : QString();
+        // Out of the file at once; into the store when it is to be remembered.
+        try {
+            AyarKaydet(path, out);
+        } catch (const Error&) {
+        }
+    } else if (out.hatirla && !out.isim.isEmpty()) {
+        out.sifre = secretStore().read(secretKey(out.isim)).value_or(QString());
+    }
     return true;
 }
 
 void AyarKaydet(const QString& path, const GirisAyari& settings) {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
-        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
-    // The file holds a password: only its owner may read it.
-    if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
-    const QString text = QStringLiteral("[%1]\nisim=%2\nsifre=%3\n%4=%5\n")
-                             .arg(kSection, settings.isim, settings.sifre, kHatirla,
-                                  settings.hatirla ? QStringLiteral("1") : QStringLiteral("0"));
-    file.write(text.toUtf8());
-    if (!file.commit())
-        throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
+    writeFile(path, settings);
+    if (!settings.isim.isEmpty())
+        secretStore().write(secretKey(settings.isim),
+                            settings.hatirla ? settings.sifre : QString());
 }
 
 }  // namespace zerda

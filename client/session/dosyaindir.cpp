@@ -2,9 +2,12 @@
 
 #include <sodium.h>
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -14,10 +17,10 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "common/resources.h"
 #include "common/beklesin.h"
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
+#include "common/resources.h"
 #include "common/settings.h"
 #include "common/trust.h"
 
@@ -140,6 +143,52 @@ bool imzaDogru(const QByteArray& data, const QByteArray& signature,
                reinterpret_cast<const unsigned char*>(key.constData())) == 0;
 }
 
+InstallerManifest checkedManifest(const QByteArray& manifest, const QByteArray& signature,
+                                  const QString& publicKeyBase64, const QString& file,
+                                  int ownVersion, const QDateTime& now) {
+    InstallerManifest m;
+    if (!imzaDogru(manifest, signature, publicKeyBase64)) {
+        m.refusal =
+            QStringLiteral("güncelleme bildirgesinin imzası doğrulanamadı; dosya kurulmadı");
+        return m;
+    }
+    const QJsonObject o = QJsonDocument::fromJson(manifest).object();
+    m.file = o.value(QStringLiteral("dosya")).toString();
+    m.version = o.value(QStringLiteral("surum")).toInt();
+    m.size = qint64(o.value(QStringLiteral("boyut")).toDouble());
+    m.sha256 = o.value(QStringLiteral("sha256")).toString().toLower().toLatin1();
+    m.until = QDateTime::fromString(o.value(QStringLiteral("gecerlilik")).toString(), Qt::ISODate);
+    if (m.file != file)
+        m.refusal = QStringLiteral(
+                        "güncelleme bildirgesi başka bir dosya için (%1); dosya "
+                        "kurulmadı")
+                        .arg(m.file);
+    else if (m.version <= ownVersion)
+        m.refusal = QStringLiteral(
+                        "sunulan sürüm (%1) bu programın sürümünden (%2) yeni değil; "
+                        "eski bir kurulum dosyası kurulmaz")
+                        .arg(m.version)
+                        .arg(ownVersion);
+    else if (!m.until.isValid() || m.until < now)
+        m.refusal =
+            QStringLiteral("güncelleme bildirgesinin süresi dolmuş (%1); dosya kurulmadı")
+                .arg(m.until.isValid()
+                         ? m.until.toLocalTime().toString(QStringLiteral("dd.MM.yyyy HH:mm"))
+                         : QStringLiteral("tarihsiz"));
+    else if (m.size <= 0 || m.sha256.size() != 64)
+        m.refusal = QStringLiteral("güncelleme bildirgesi eksik; dosya kurulmadı");
+    return m;
+}
+
+QString installerMismatch(const InstallerManifest& manifest, const QByteArray& installer) {
+    if (installer.size() != manifest.size ||
+        QCryptographicHash::hash(installer, QCryptographicHash::Sha256).toHex() != manifest.sha256)
+        return QStringLiteral(
+            "indirilen dosya güncelleme bildirgesindekiyle aynı değil; dosya "
+            "kurulmadı");
+    return {};
+}
+
 void Tdosyaindir::Indir() {
     if (basladi)
         return;
@@ -148,23 +197,38 @@ void Tdosyaindir::Indir() {
     if (QFile::exists(target))
         QFile::remove(target);
 
+    // The signed manifest first: it says which file of which version may be installed.
+    const Download manifest = indir(m_url + QStringLiteral(".manifest"), 4096, false);
+    const Download signature = indir(m_url + QStringLiteral(".manifest.sig"), 1024, false);
+    for (const Download* d : {&manifest, &signature})
+        if (d->status != 200 || !d->error.isEmpty() || d->tooLarge)
+            return fail(QStringLiteral("güncelleme bildirgesi alınamadı (%1); dosya kurulmadı")
+                            .arg(d->tooLarge     ? QStringLiteral("çok büyük")
+                                 : d->status > 0 ? QStringLiteral("HTTP %1").arg(d->status)
+                                                 : d->error));
+    const InstallerManifest checked = checkedManifest(
+        manifest.body, signature.body, Settings::text(Setting::UpdatePublicKey),
+        QStringLiteral("ZerdaB2BSetup.exe"), kProgramVersion, QDateTime::currentDateTimeUtc());
+    if (!checked.refusal.isEmpty())
+        return fail(checked.refusal);
+
     const qint64 limit = qint64(std::max(1, Settings::number(Setting::MaxInstallerMb))) << 20;
-    const Download installer = indir(m_url, limit, true);
-    // An error status, an empty or oversized body, or an installer the distributor did not sign
-    // is no installer: nothing is saved, nothing started.
+    const Download installer = indir(m_url, std::min(limit, checked.size), true);
+    // An error status, an empty or oversized body, or other bytes than the manifest names are no
+    // installer: nothing is saved, nothing started.
     if (installer.tooLarge)
-        return fail(QStringLiteral("indirilen dosya çok büyük (en çok %1 MB)").arg(limit >> 20));
+        return fail(
+            checked.size > limit
+                ? QStringLiteral("indirilen dosya çok büyük (en çok %1 MB)").arg(limit >> 20)
+                : installerMismatch(checked, {}));
     if (installer.status >= 400)
         return fail(QStringLiteral("sunucu HTTP %1 ile yanıt verdi").arg(installer.status));
     if (!installer.error.isEmpty())
         return fail(installer.error);
     if (installer.body.isEmpty())
         return fail(QStringLiteral("indirilen dosya boş"));
-    const Download signature = indir(m_url + QStringLiteral(".sig"), 1024, false);
-    if (signature.status != 200 || !signature.error.isEmpty() || signature.tooLarge)
-        return fail(QStringLiteral("kurulum dosyasının imzası alınamadı; dosya kurulmadı"));
-    if (!imzaDogru(installer.body, signature.body, Settings::text(Setting::UpdatePublicKey)))
-        return fail(QStringLiteral("kurulum dosyasının imzası doğrulanamadı; dosya kurulmadı"));
+    if (const QString mismatch = installerMismatch(checked, installer.body); !mismatch.isEmpty())
+        return fail(mismatch);
     QSaveFile file(target);
     if (!file.open(QIODevice::WriteOnly) || file.write(installer.body) != installer.body.size() ||
         !file.commit())

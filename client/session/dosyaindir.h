@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
 
 #include "server/connection.h"
@@ -9,11 +10,32 @@ class QProgressBar;
 
 namespace zerda {
 
+// This program's version; the server names the one it expects of each user.
+inline constexpr int kProgramVersion = 3;
+
 // "Dosya İndir": the server expects another client version, so the installer is downloaded from
 // the update server, started in its silent mode, and the program ends. There is no way back.
 // Whether the signature is the distributor's Ed25519 signature of the data, for the public key in
 // Base64.
 bool imzaDogru(const QByteArray& data, const QByteArray& signature, const QString& publicKeyBase64);
+
+// What the distributor signs beside an installer: the file it is for, the version it installs,
+// the file's size and SHA-256, and the time it is good until. The program installs only a file
+// whose manifest is signed with its key, is for this installer, names a version above its own and
+// has not expired, and whose bytes are the ones the manifest names.
+struct InstallerManifest {
+    QString file;
+    int version = 0;
+    qint64 size = 0;
+    QByteArray sha256;  // in hexadecimal, lower case
+    QDateTime until;
+    QString refusal;  // why the manifest is not taken; empty when it is
+};
+InstallerManifest checkedManifest(const QByteArray& manifest, const QByteArray& signature,
+                                  const QString& publicKeyBase64, const QString& file,
+                                  int ownVersion, const QDateTime& now);
+// Why the downloaded bytes are not the installer the manifest names; empty when they are.
+QString installerMismatch(const InstallerManifest& manifest, const QByteArray& installer);
 
 class Tdosyaindir : public QDialog {
     Q_OBJECT

@@ -25,6 +25,7 @@ namespace zerda {
 struct Tgirisform::Answer {
     std::optional<TSonucBilgisi> session;
     QString bilgisayarAdi, kullanici, icIp, bilgisayarId, disIp;
+    int failedLogins = 0;  // wrong passwords tried for the user since it was last told
 };
 
 Tgirisform::Tgirisform(QWidget* owner)
@@ -201,6 +202,7 @@ bool Tgirisform::GirisBilgisiAl(Connection& clone, const QString& idsi, Answer& 
         answer.session = proxy.BuyukGetir(idsi);
         if (!answer.session)
             throw Error(QStringLiteral("Sunucu bu iş istasyonu için oturum bilgisi göndermedi"));
+        answer.failedLogins = failedLoginsSince(proxy, *answer.session);
     } catch (const Error& e) {
         clone.Close();
         const QString message = e.message();
@@ -216,6 +218,18 @@ bool Tgirisform::GirisBilgisiAl(Connection& clone, const QString& idsi, Answer& 
     return true;
 }
 
+// Once the server has answered with the password the user proved, how many wrong ones were tried
+// for that user meanwhile; 0 when it can't tell, which never stands in the way of the login.
+int Tgirisform::failedLoginsSince(TServerMethods1Client& proxy, const TSonucBilgisi& session) {
+    if (session.SIFRE().isEmpty())
+        return 0;
+    try {
+        return proxy.FailedLoginCount();
+    } catch (const Error&) {
+        return 0;
+    }
+}
+
 void Tgirisform::completeAttempt(bool ok, const Answer& answer) {
     m_busy->hide();
     if (!ok) {
@@ -228,7 +242,11 @@ void Tgirisform::completeAttempt(bool ok, const Answer& answer) {
     Bilgim->setIcip(answer.icIp);
     Bilgim->setBILGISAYARID(answer.bilgisayarId);
     Bilgim->setDisip(answer.disIp);
-    if (Bilgim->Version() != kIstemciSurumu) {
+    // The server answers with the password only to whoever proved it. An update is taken only
+    // then: an answer anybody could have made never starts one.
+    const bool proven = !Bilgim->SIFRE().isEmpty() && Bilgim->ADI() == m_adi->text() &&
+                        Bilgim->SIFRE() == m_sifre->text();
+    if (proven && Bilgim->Version() != kIstemciSurumu) {
         GuncellemeIndir();  // the download window ends the program
         return;
     }
@@ -237,9 +255,15 @@ void Tgirisform::completeAttempt(bool ok, const Answer& answer) {
         terminateProcess(0);
         return;
     }
-    if (Bilgim->ADI() == m_adi->text() && Bilgim->SIFRE() == m_sifre->text()) {
+    if (proven) {
         AyarKaydet();
         if (Bilgim->AKTIF() == 1) {
+            if (answer.failedLogins > 0)
+                MesajGoster(QStringLiteral("Son girişinizden bu yana kullanıcı adınızla %1 kez "
+                                           "hatalı şifre denendi.\r\nBu denemeler size ait "
+                                           "değilse şifrenizi değiştiriniz.")
+                                .arg(answer.failedLogins),
+                            MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
             if (Bilgim->MusteriTipi() == 1 || Bilgim->MusteriTipi() == 2)
                 CariSec();
             accept();

@@ -6,6 +6,7 @@
 
 #include "protocol/records.h"
 #include "server/connection.h"
+#include "session/dosyaindir.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -14,6 +15,7 @@ class QPushButton;
 namespace zerda {
 
 class TBusyIndicator;
+class TServerMethods1Client;
 
 // "Giriş": the server is asked with nothing but the workstation identifier and answers with the
 // session of the user bound to it; the typed name and password are compared with it. The dialog
@@ -21,7 +23,7 @@ class TBusyIndicator;
 class Tgirisform : public QDialog {
     Q_OBJECT
 public:
-    static constexpr int kIstemciSurumu = 3;  // this program's version
+    static constexpr int kIstemciSurumu = kProgramVersion;
 
     explicit Tgirisform(QWidget* owner = nullptr);
     ~Tgirisform() override;
@@ -51,6 +53,7 @@ private:
     void Devamet(const QString& externalAddress);
     static bool GirisBilgisiAl(Connection& clone, const QString& idsi, Answer& answer,
                                const std::shared_ptr<std::atomic<bool>>& gone);
+    static int failedLoginsSince(TServerMethods1Client& proxy, const TSonucBilgisi& session);
     void completeAttempt(bool ok, const Answer& answer);
     void fail(const QString& text, int kind);
     void CariSec();

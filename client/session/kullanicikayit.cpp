@@ -10,10 +10,10 @@
 #include <QVBoxLayout>
 #include <optional>
 
-#include "common/resources.h"
 #include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/mesajgoster.h"
+#include "common/resources.h"
 #include "server/calls.h"
 #include "server/proxim.h"
 #include "session/identity.h"

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "appserver/pictures.h"
 #include "server/proxim.h"
 #include "support/demosession.h"
 
@@ -41,30 +42,36 @@ class TestPromotions : public QObject {
         return bytes.size() == size ? bytes : QByteArray("size differs");
     }
 
-    // Pictures of each kind, small and valid as far as their headers go.
+    // Pictures of each kind, small and whole.
     static QByteArray jpeg() {
-        return QByteArray::fromHex(
-            "FFD8FFE000104A46494600010100000100010000"
-            "FFC0000B080190025801011100FFD9");  // 600 × 400
+        return appserver::encodeJpeg(appserver::Raster(600, 400, {200, 40, 40}), 90);
     }
     static QByteArray gif(int width, int height) {
-        QByteArray b("GIF89a");
-        b.append(char(width & 0xFF)).append(char(width >> 8));
-        b.append(char(height & 0xFF)).append(char(height >> 8));
-        b.append(QByteArray::fromHex("000000") + QByteArray(6, 0) + ";");
-        return b;
+        return appserver::encodeGif({appserver::Raster(width, height, {0, 64, 128}),
+                                     appserver::Raster(width, height, {255, 150, 0})},
+                                    20);
     }
     static QByteArray bmp(int width, int height) {
-        QByteArray b("BM");
-        b.append(QByteArray(12, 0));
-        auto le32 = [&](qint32 v) {
-            for (int i = 0; i < 4; ++i)
-                b.append(char((v >> (8 * i)) & 0xFF));
-        };
-        le32(40);
-        le32(width);
-        le32(height);
-        b.append(QByteArray(28, 0));
+        return appserver::encodeBmp(appserver::Raster(width, height, {10, 120, 60}));
+    }
+    // A GIF of one small picture whose one frame claims to be 65,535 pixels wide and high.
+    static QByteArray gifWithAHugeFrame() {
+        QByteArray b = QByteArray("GIF89a") + QByteArray::fromHex(
+                                                  "64003200"
+                                                  "80"
+                                                  "0000");
+        b += QByteArray::fromHex("000000FFFFFF");  // two colours
+        b += QByteArray::fromHex(
+            "2C"
+            "00000000"
+            "FFFFFFFF"
+            "00");  // the frame
+        b += QByteArray::fromHex(
+            "02"
+            "02"
+            "4401"
+            "00"
+            "3B");  // one pixel, the end
         return b;
     }
 
@@ -130,6 +137,15 @@ private Q_SLOTS:
             << QStringList{"set-banner", "bottom", "%1"} << bmp(1000, 600) << "1000 × 600";
         QTest::newRow("an unknown banner") << QStringList{"set-banner", "side", "%1"}
                                            << gif(100, 50) << "header, top ya da bottom";
+        // Pictures are decoded whole, not taken by their headers.
+        QTest::newRow("a GIF of its header alone")
+            << QStringList{"set-banner", "header", "%1"} << gif(100, 50).left(13) << "çözülemedi";
+        QTest::newRow("a GIF frame larger than its picture")
+            << QStringList{"set-banner", "top", "%1"} << gifWithAHugeFrame() << "dışına taşıyor";
+        QTest::newRow("a JPEG cut short")
+            << announcement << jpeg().left(jpeg().size() / 2) << "JPEG resmi";
+        QTest::newRow("a bitmap cut short")
+            << QStringList{"set-banner", "bottom", "%1"} << bmp(100, 40).left(500) << "eksik";
     }
     void picturesAreCheckedOnTheWayIn() {
         QFETCH(QStringList, command);
@@ -161,7 +177,8 @@ private Q_SLOTS:
         QString output;
         QCOMPARE(m_demo.server->command(
                      {"add-announcement", "--title", "Servis Kampanyası", "--action", "#KAMPANYA#",
-                      "--picture", file(QStringLiteral("d.jpg"), jpeg())},
+                      "--picture",
+                      file(QStringLiteral("d.jpg"), jpeg() + "<html><script>alert(1)</script>")},
                      &output),
                  0);
         const int id = QRegularExpression(QStringLiteral("(\\d+) numarasıyla"))
@@ -181,7 +198,10 @@ private Q_SLOTS:
         QCOMPARE(holder->Ekranlar().size(), 5);
         QCOMPARE(holder->Ekranlar().first().Arama(), QStringLiteral("#YENİ#"));
         QCOMPARE(holder->Ekranlar().last().Baslik(), QStringLiteral("Servis Kampanyası"));
-        QCOMPARE(QByteArray::fromHex(holder->Ekranlar().last().Resim().toLatin1()), jpeg());
+        // A copy made anew from the pixels: what followed the picture is not handed out.
+        const QByteArray shown = QByteArray::fromHex(holder->Ekranlar().last().Resim().toLatin1());
+        QVERIFY(shown.startsWith("\xFF\xD8") && shown.endsWith("\xFF\xD9"));
+        QVERIFY(!shown.contains("<html"));
         QCOMPARE(proxy.KayanYaziGetir(), QStringLiteral("<i>Yeni</i> dönem"));
         QCOMPARE(banner(2), gif(900, 60));
         QCOMPARE(banner(3), QByteArray());

@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "common/clientdataset.h"
+#include "common/settings.h"
 #include "common/utils.h"
 #include "protocol/decimal.h"
 
@@ -27,6 +28,20 @@ DataTable basket(const QList<QVariant>& sec) {
 class TestHelpers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // Left to their defaults, every address the program reaches is https and its calls go over
+    // TLS: the credentials travel with every call.
+    void defaultsAreEncrypted() {
+        const QByteArray tls = qgetenv("ZERDA_B2B_TLS");
+        qunsetenv("ZERDA_B2B_TLS");
+        QCOMPARE(Settings::text(Setting::B2BTls), QStringLiteral("1"));
+        qputenv("ZERDA_B2B_TLS", tls);
+        for (const Setting s : {Setting::WebBase, Setting::WebSecureBase, Setting::SiteUrl,
+                                Setting::UpdateBase, Setting::IpLookupBase})
+            QVERIFY2(QString::fromLatin1(Settings::info(s).defaultValue)
+                         .startsWith(QStringLiteral("https://")),
+                     Settings::info(s).environmentVariable);
+    }
+
     void twoDecimalRounding_data() {
         QTest::addColumn<double>("x");
         QTest::addColumn<double>("expected");

@@ -19,8 +19,10 @@
 #include <QtTest>
 
 #include "app/mainwindow.h"
+#include "appserver/database.h"
 #include "appserver/demodata.h"
 #include "appserver/passwords.h"
+#include "appserver/signing.h"
 #include "common/application.h"
 #include "common/beklesin.h"
 #include "common/desktop.h"
@@ -31,6 +33,7 @@
 #include "session/dosyaindir.h"
 #include "session/girisformu.h"
 #include "session/identity.h"
+#include "session/secretstore.h"
 #include "support/appserverprocess.h"
 #include "support/certificates.h"
 #include "support/connectionmessages.h"
@@ -71,11 +74,34 @@ struct LoginFixture {
     }
 };
 
+// The desktop's secret store as the tests see it: a map, which can be made unreachable.
+class SecretsInMemory : public SecretStore {
+public:
+    QHash<QString, QString> secrets;
+    bool reachable = true;
+
+    std::optional<QString> read(const QString& key) override {
+        if (!reachable || !secrets.contains(key))
+            return std::nullopt;
+        return secrets.value(key);
+    }
+    bool write(const QString& key, const QString& secret) override {
+        if (!reachable)
+            return false;
+        if (secret.isEmpty())
+            secrets.remove(key);
+        else
+            secrets.insert(key, secret);
+        return true;
+    }
+};
+
 }  // namespace
 
 class TestLogin : public QObject {
     Q_OBJECT
     std::unique_ptr<AppServerProcess> m_server;
+    SecretsInMemory m_secrets;
     QTemporaryDir m_keys;
     QList<int> m_exits;
     QList<QUrl> m_opened;
@@ -110,6 +136,7 @@ class TestLogin : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);
+        setSecretStore(&m_secrets);
         setProcessTerminator([this](int code) { m_exits << code; });
         setUrlOpener([this](const QUrl& url) {
             m_opened << url;
@@ -126,6 +153,7 @@ private Q_SLOTS:
         QVERIFY(m_server->ready());
         QVERIFY(m_server->start());
         const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_server->port());
+        Settings::override(Setting::B2BTls, QStringLiteral("0"));  // one case below is over TLS
         Settings::override(Setting::B2BPort, QString::number(m_server->port()));
         Settings::override(Setting::IpLookupBase, base);
         Settings::override(Setting::UpdateBase, base);
@@ -142,19 +170,28 @@ private Q_SLOTS:
                  0);
     }
 
+    // The file holds the name and the tick, never the password: that is in the secret store while
+    // it is to be remembered, and forgotten there when it is not.
     void settingsFile() {
+        const QString demo = QStringLiteral("kullanici/DEMO");
         GirisAyari read;
         QVERIFY(!AyarOku(ayarDosyasi(), read));
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), false});
+        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), true});
         QFile file(ayarDosyasi());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()),
-                 QStringLiteral("[kullanici]\nisim=DEMO\nsifre=ŞİFRE1\nhatırla=0\n"));
+                 QStringLiteral("[kullanici]\nisim=DEMO\nhatırla=1\n"));
         file.close();
+        QCOMPARE(m_secrets.secrets.value(demo), QStringLiteral("ŞİFRE1"));
         QVERIFY(AyarOku(ayarDosyasi(), read));
         QCOMPARE(read.isim, QStringLiteral("DEMO"));
         QCOMPARE(read.sifre, QStringLiteral("ŞİFRE1"));
+        QVERIFY(read.hatirla);
+        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), false});
+        QVERIFY(!m_secrets.secrets.contains(demo));
+        QVERIFY(AyarOku(ayarDosyasi(), read));
         QVERIFY(!read.hatirla);
+        QVERIFY(read.sifre.isEmpty());
         for (const QByteArray& text : {QByteArray("[kullanici]\nisim=X\n"),
                                        QByteArray("[kullanici]\nhat\xC4\xB1rla=evet\n")}) {
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -164,10 +201,42 @@ private Q_SLOTS:
             QVERIFY(read.hatirla);  // missing or unreadable: true
             QVERIFY(read.sifre.isEmpty());
         }
+        // A store that can't be reached keeps nothing, and the file still holds no password.
+        m_secrets.reachable = false;
+        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), true});
+        QVERIFY(AyarOku(ayarDosyasi(), read));
+        m_secrets.reachable = true;
+        QVERIFY(read.sifre.isEmpty());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("sifre"));
+        file.close();
     }
 
-    // The file holds a password: it is readable by its owner only, also when an older one was
-    // readable by everybody and whatever the process's file-creation mask.
+    // A password an older program left in the file is taken out of it at the next start: into
+    // the store when it is to be remembered, nowhere when it is not.
+    void aPasswordLeftInTheFileIsMoved_data() {
+        QTest::addColumn<bool>("remember");
+        QTest::newRow("remembered") << true;
+        QTest::newRow("not remembered") << false;
+    }
+    void aPasswordLeftInTheFileIsMoved() {
+        QFETCH(bool, remember);
+        QFile file(ayarDosyasi());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("[kullanici]\nisim=DEMO\nsifre=1234\nhatırla=%1\n")
+                       .arg(remember ? 1 : 0)
+                       .toUtf8());
+        file.close();
+        GirisAyari read;
+        QVERIFY(AyarOku(ayarDosyasi(), read));
+        QCOMPARE(read.sifre, remember ? QStringLiteral("1234") : QString());
+        QCOMPARE(m_secrets.secrets.value(QStringLiteral("kullanici/DEMO")), read.sifre);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QVERIFY(!file.readAll().contains("1234"));
+    }
+
+    // The file is readable by its owner only, also when an older one was readable by everybody
+    // and whatever the process's file-creation mask.
     void settingsFileIsPrivate() {
         constexpr auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
@@ -328,7 +397,8 @@ private Q_SLOTS:
         file.close();
         QStringList arguments{QStringLiteral("set-installer"), file.fileName()};
         if (!key.isEmpty())
-            arguments << QStringLiteral("--sign") << key;
+            arguments << QStringLiteral("--sign") << key << QStringLiteral("--version")
+                      << QStringLiteral("4");
         QCOMPARE(m_server->command(arguments), 0);
     }
 
@@ -394,26 +464,58 @@ private Q_SLOTS:
         QVERIFY(installer.permissions() & QFileDevice::ExeOwner);
     }
 
-    // An installer that is not the distributor's, or is larger than allowed, is a failed
-    // download: the error is shown, nothing is saved, nothing is started.
+    // An installer that is not the distributor's, is larger than allowed, or whose signed
+    // manifest is for an older version, has expired, or names another file or other bytes, is a
+    // failed download: the error is shown, nothing is saved, nothing is started.
     void installersThatDoNotCheckOutAreRefused_data() {
         QTest::addColumn<QString>("signedWith");
         QTest::addColumn<int>("megabytes");
+        QTest::addColumn<int>("version");
+        QTest::addColumn<int>("validDays");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("otherBytes");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("no signature") << "" << 0 << "imzası alınamadı";
-        QTest::newRow("another key") << "baskasi" << 0 << "imzası doğrulanamadı";
-        QTest::newRow("larger than allowed") << "dagitici" << 2 << "çok büyük (en çok 1 MB)";
+        const QString setup = QStringLiteral("ZerdaB2BSetup.exe");
+        QTest::newRow("no signature") << "" << 0 << 4 << 30 << setup << false << "alınamadı";
+        QTest::newRow("another key")
+            << "baskasi" << 0 << 4 << 30 << setup << false << "imzası doğrulanamadı";
+        QTest::newRow("larger than allowed")
+            << "dagitici" << 2 << 4 << 30 << setup << false << "çok büyük (en çok 1 MB)";
+        QTest::newRow("an older version signed")
+            << "dagitici" << 0 << 3 << 30 << setup << false << "sürümünden (3) yeni değil";
+        QTest::newRow("an expired manifest")
+            << "dagitici" << 0 << 4 << -1 << setup << false << "süresi dolmuş";
+        QTest::newRow("a manifest for another file")
+            << "dagitici" << 0 << 4 << 30 << "Baska.exe" << false << "başka bir dosya için";
+        QTest::newRow("other bytes than the manifest's")
+            << "dagitici" << 0 << 4 << 30 << setup << true << "bildirgesindekiyle aynı değil";
     }
     void installersThatDoNotCheckOutAreRefused() {
         QFETCH(QString, signedWith);
         QFETCH(int, megabytes);
+        QFETCH(int, version);
+        QFETCH(int, validDays);
+        QFETCH(QString, file);
+        QFETCH(bool, otherBytes);
         QFETCH(QString, reason);
         Settings::override(Setting::UpdatePublicKey, makeKey(QStringLiteral("dagitici")));
         makeKey(QStringLiteral("baskasi"));
         Settings::override(Setting::MaxInstallerMb, QStringLiteral("1"));
         const QByteArray bytes =
             megabytes == 0 ? appserver::demoInstaller() : QByteArray(megabytes << 20, '#');
-        serveInstaller(bytes, signedWith.isEmpty() ? QString() : m_keys.filePath(signedWith));
+        {
+            appserver::Database db(m_server->databasePath());
+            if (signedWith.isEmpty()) {
+                appserver::storeInstaller(db, bytes);
+            } else {
+                const QByteArray manifest = appserver::installerManifest(
+                    file, otherBytes ? bytes + "!" : bytes, version,
+                    QDateTime::currentDateTimeUtc().addDays(validDays));
+                appserver::storeInstaller(
+                    db, bytes, manifest,
+                    appserver::signDetached(manifest, m_keys.filePath(signedWith)));
+            }
+        }
         const QString shown = failedDownload();
         Settings::override(Setting::MaxInstallerMb, QString());
         QVERIFY2(shown.contains(reason), qPrintable(shown));

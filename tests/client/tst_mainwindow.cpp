@@ -231,6 +231,7 @@ private Q_SLOTS:
                                  QStringLiteral("DEMO")}),
                  0);
         QVERIFY(server.start());
+        Settings::override(Setting::B2BTls, QStringLiteral("0"));
         Settings::override(Setting::B2BPort, QString::number(server.port()));
         TForm1 w;
         {
