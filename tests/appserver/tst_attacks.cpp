@@ -374,6 +374,43 @@ private Q_SLOTS:
         QVERIFY(!over.read(0).contains("200 OK"));
     }
 
+    // A failure inside the server tells the caller an incident number and nothing of the
+    // database; the details go to the server's log under that number.
+    void failuresTellNothingOfTheDatabase() {
+        AppServerProcess server(50);
+        QVERIFY(server.command({QStringLiteral("bind-workstation"), QStringLiteral("WS-DEMO"),
+                                QStringLiteral("DEMO")}) == 0 &&
+                server.start());
+        {
+            const DatabaseCheck db(server.databasePath());
+            QVERIFY(db.execute(QStringLiteral("DROP TABLE duyurular")));
+        }
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(server.port()));
+        c.setCredentials(QStringLiteral("DEMO"), kDemoPassword);
+        c.Open();
+        try {
+            TServerMethods1Client(c).AcilisEkranlarVer2();
+            QFAIL("answered without its table");
+        } catch (const ServerError& e) {
+            QCOMPARE(e.status(), 500);
+            const QString number = QRegularExpression(QStringLiteral("olay no ([0-9A-F]{8})"))
+                                       .match(e.message())
+                                       .captured(1);
+            QVERIFY2(!number.isEmpty(), qPrintable(e.message()));
+            QVERIFY2(!e.message().contains(QStringLiteral("duyurular")) &&
+                         !e.message().contains(QStringLiteral("SELECT")),
+                     qPrintable(e.message()));
+            QTRY_VERIFY(server.serverOutput().contains(number));
+            QString line;
+            for (const QString& l : server.serverOutput().split(QLatin1Char('\n')))
+                if (l.contains(number))
+                    line = l;
+            QVERIFY2(line.contains(QStringLiteral("duyurular")), qPrintable(line));
+        }
+    }
+
     // A word of separators alone no longer stands in every code; a text of nothing else is
     // refused instead of reading the whole catalogue.
     void searchesOfNothingAreRefused() {

@@ -91,7 +91,11 @@ int AppServerProcess::command(const QStringList& arguments, QString* output, QSt
 
 bool AppServerProcess::start(int port, const QStringList& options) {
     m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::MergedChannels);
+    // The server writes its log as it serves; into a file, so that it never waits for a test that
+    // is not reading.
+    m_logPath = m_dir.filePath(QStringLiteral("server-%1.log").arg(++m_starts));
+    m_process->setStandardOutputFile(m_logPath);
+    m_process->setStandardErrorFile(m_logPath, QIODevice::Append);
     // A test that dies must not leave its server running.
     m_process->setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
     m_process->start(executable(),
@@ -105,9 +109,8 @@ bool AppServerProcess::start(int port, const QStringList& options) {
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 15000) {
-        m_process->waitForReadyRead(200);
-        m_output += QString::fromUtf8(m_process->readAll());
-        const auto match = listening.match(m_output);
+        m_process->waitForFinished(100);
+        const auto match = listening.match(serverOutput());
         if (match.hasMatch()) {
             m_port = match.captured(1).toInt();
             return true;
@@ -116,6 +119,11 @@ bool AppServerProcess::start(int port, const QStringList& options) {
             return false;
     }
     return false;
+}
+
+QString AppServerProcess::serverOutput() const {
+    QFile log(m_logPath);
+    return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
 }
 
 int AppServerProcess::stop() {
@@ -129,6 +137,5 @@ int AppServerProcess::stop() {
         m_process->kill();
         m_process->waitForFinished(5000);
     }
-    m_output += QString::fromUtf8(m_process->readAll());
     return code;
 }

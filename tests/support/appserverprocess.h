@@ -40,7 +40,8 @@ public:
     int stop();
     int port() const { return m_port; }
     qint64 pid() const { return m_process ? m_process->processId() : 0; }
-    QString serverOutput() const { return m_output; }
+    // What the serving process wrote, its log among it.
+    QString serverOutput() const;
 
     static QString executable();
     static int freePort();
@@ -51,5 +52,6 @@ private:
     std::unique_ptr<QProcess> m_process;
     int m_port = 0;
     bool m_ready = false;
-    QString m_output;
+    QString m_logPath;
+    int m_starts = 0;
 };
