@@ -246,12 +246,7 @@ QByteArray gifCopy(const QByteArray& bytes, const PictureLimits& limits) {
     if (EGifPutScreenDesc(gif, in->SWidth, in->SHeight, in->SColorResolution, in->SBackGroundColor,
                           in->SColorMap) == GIF_ERROR)
         fail();
-    static const GifByteType netscape[] = "NETSCAPE2.0";
-    static const GifByteType loop[] = {1, 0, 0};
-    if (frames.size() > 1 && (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-                              EGifPutExtensionBlock(gif, 11, netscape) == GIF_ERROR ||
-                              EGifPutExtensionBlock(gif, 3, loop) == GIF_ERROR ||
-                              EGifPutExtensionTrailer(gif) == GIF_ERROR))
+    if (frames.size() > 1 && !putGifLoop(gif))
         fail();
     for (GifFrame& f : frames) {
         if (f.control) {

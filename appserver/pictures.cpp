@@ -135,6 +135,16 @@ int writeToByteArray(GifFileType* gif, const GifByteType* data, int length) {
 
 }  // namespace
 
+bool putGifLoop(GifFileType* gif) {
+    // The application extension of animated GIFs, with a loop count of 0: for ever.
+    static const GifByteType netscape[] = "NETSCAPE2.0";
+    static const GifByteType loop[] = {1, 0, 0};
+    return EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+           EGifPutExtensionBlock(gif, 11, netscape) != GIF_ERROR &&
+           EGifPutExtensionBlock(gif, 3, loop) != GIF_ERROR &&
+           EGifPutExtensionTrailer(gif) != GIF_ERROR;
+}
+
 QByteArray encodeGif(const std::vector<Raster>& frames, int delay) {
     if (frames.empty())
         throw Error(QStringLiteral("GIF için kare yok"));
@@ -182,13 +192,7 @@ QByteArray encodeGif(const std::vector<Raster>& frames, int delay) {
     EGifSetGifVersion(gif, true);
     if (EGifPutScreenDesc(gif, width, height, 8, 0, map) == GIF_ERROR)
         fail(gif->Error);
-    // Loop for ever (the application extension of animated GIFs).
-    static const GifByteType netscape[] = "NETSCAPE2.0";
-    static const GifByteType loop[] = {1, 0, 0};
-    if (frames.size() > 1 && (EGifPutExtensionLeader(gif, APPLICATION_EXT_FUNC_CODE) == GIF_ERROR ||
-                              EGifPutExtensionBlock(gif, 11, netscape) == GIF_ERROR ||
-                              EGifPutExtensionBlock(gif, 3, loop) == GIF_ERROR ||
-                              EGifPutExtensionTrailer(gif) == GIF_ERROR))
+    if (frames.size() > 1 && !putGifLoop(gif))
         fail(gif->Error);
     std::vector<GifPixelType> line(static_cast<size_t>(width));
     for (const Raster& f : frames) {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+struct GifFileType;
+
 namespace zerda::appserver {
 
 struct Rgb {
@@ -30,6 +32,8 @@ private:
 };
 
 QByteArray encodeJpeg(const Raster& raster, int quality = 80);
+// Writes the application block that makes an animated GIF loop for ever; false when giflib fails.
+bool putGifLoop(GifFileType* gif);
 // A GIF of several frames with one palette; delay in hundredths of a second.
 QByteArray encodeGif(const std::vector<Raster>& frames, int delay);
 // A 24-bit uncompressed Windows bitmap.

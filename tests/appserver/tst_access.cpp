@@ -66,8 +66,6 @@ class TestAccess : public QObject {
     int m_row = 0;
     QSet<QString> m_covered;
 
-    static QString workstationOf(const QString& user) { return QStringLiteral("WS-") + user; }
-
     int number(const QString& sql) { return m_db->value(sql).toInt(); }
 
     // What a call could change of the business data, as one text: a wrong password is counted in
@@ -153,10 +151,7 @@ private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<AppServerProcess>(300);
         QVERIFY(m_server->ready());
-        for (const char* user : {"DEMO", "BAYI4", "TEMSILCI", "SATICI"})
-            QCOMPARE(m_server->command({QStringLiteral("bind-workstation"),
-                                        workstationOf(QLatin1String(user)), QLatin1String(user)}),
-                     0);
+        QVERIFY(bindDemoUsers(*m_server));
         QVERIFY(m_server->start());
         m_db = std::make_unique<DatabaseCheck>(m_server->databasePath());
         QVERIFY(m_db->isOpen());

@@ -23,10 +23,6 @@ using namespace zerda;
 
 namespace {
 
-QString workstationOf(const QString& user) {
-    return QStringLiteral("WS-") + user;
-}
-
 // What an answer said: its status, and the record or the error's text.
 struct Answer {
     int status = 200;
@@ -98,10 +94,7 @@ private Q_SLOTS:
     void initTestCase() {
         m_server = std::make_unique<AppServerProcess>(300);
         QVERIFY(m_server->ready());
-        for (const char* user : {"DEMO", "BAYI4", "TEMSILCI", "SATICI"})
-            QCOMPARE(m_server->command({QStringLiteral("bind-workstation"),
-                                        workstationOf(QLatin1String(user)), QLatin1String(user)}),
-                     0);
+        QVERIFY(bindDemoUsers(*m_server));
         QVERIFY(m_server->start(0, {QStringLiteral("--request-deadline"), QStringLiteral("3")}));
         m_db = std::make_unique<DatabaseCheck>(m_server->databasePath());
         QVERIFY(m_db->isOpen());

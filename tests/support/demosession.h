@@ -45,6 +45,20 @@ inline std::optional<zerda::TSonucBilgisi> startDemoSession(AppServerProcess& se
     return TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-7A12"));
 }
 
+// The workstation each demo user is bound to by bindDemoUsers.
+inline QString workstationOf(const QString& user) {
+    return QStringLiteral("WS-") + user;
+}
+
+// Binds DEMO, BAYI4, TEMSILCI and SATICI each to a workstation of its own; false when one fails.
+inline bool bindDemoUsers(const AppServerProcess& server) {
+    for (const char* user : {"DEMO", "BAYI4", "TEMSILCI", "SATICI"})
+        if (server.command({QStringLiteral("bind-workstation"), workstationOf(QLatin1String(user)),
+                            QLatin1String(user)}) != 0)
+            return false;
+    return true;
+}
+
 // A connection that carries the session's user and password, as the login leaves the program's.
 inline void signIn(zerda::Connection& connection, const zerda::TSonucBilgisi& session) {
     connection.setCredentials(session.ADI(), session.SIFRE());
