@@ -1,8 +1,8 @@
-#include <httplib.h>
-
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTabWidget>
@@ -17,7 +17,9 @@
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/settings.h"
+#include "common/trust.h"
 #include "common/utils.h"
+#include "support/certificates.h"
 #include "support/connectionmessages.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
@@ -30,6 +32,26 @@ class TestEkstre : public QObject {
     Q_OBJECT
     DemoDealer m_demo;
     const TSonucBilgisi& m_session = m_demo.session;
+    QTemporaryDir m_certificate;
+
+    // A page of the demo server over HTTPS, as the program's browser would get it: its status
+    // and body.
+    std::pair<int, QString> page(const QUrl& address) {
+        applyConfiguredTrust();
+        QNetworkAccessManager network;
+        QUrl url = address;
+        url.setScheme(QStringLiteral("https"));
+        url.setHost(QStringLiteral("127.0.0.1"));
+        url.setPort(m_demo.server->port());
+        QNetworkReply* reply = network.get(QNetworkRequest(url));
+        QSignalSpy finished(reply, &QNetworkReply::finished);
+        if (!reply->isFinished() && !finished.wait(20000))
+            return {0, QString()};
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString body = QString::fromUtf8(reply->readAll());
+        reply->deleteLater();
+        return {status, body};
+    }
 
     int number(const QString& sql) const { return m_demo.db->value(sql).toInt(); }
 
@@ -62,7 +84,11 @@ class TestEkstre : public QObject {
 private Q_SLOTS:
     void initTestCase() {
         QStandardPaths::setTestModeEnabled(true);  // the documents folder is the test's own
-        QVERIFY(m_demo.start(300));
+        // Everything over TLS, as a dealer's program reaches the distributor.
+        QVERIFY(makeCertificate(m_certificate, QStringLiteral("sunucu"),
+                                QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(m_demo.start(300, QStringLiteral("DEMO"),
+                             tlsOptions(m_certificate, QStringLiteral("sunucu"))));
         QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
         closeMessageBoxesAsTheyOpen(this);
     }
@@ -333,14 +359,10 @@ private Q_SLOTS:
             const QUrlQuery query{url};
             QCOMPARE(query.queryItemValue(QStringLiteral("firmasi"), QUrl::FullyDecoded),
                      m_session.CariAdi());
-            httplib::Client web("127.0.0.1", m_demo.server->port());
-            const std::string path =
-                (url.path() + u'?' + url.query(QUrl::FullyEncoded)).toStdString();
-            auto page = web.Get(path);
-            QVERIFY(page && page->status == 200);
-            QVERIFY(
-                QString::fromStdString(page->body).contains(m_session.CariAdi().toHtmlEscaped()));
-            QCOMPARE(web.Get(path)->status, 403);
+            const auto [status, body] = page(url);
+            QCOMPARE(status, 200);
+            QVERIFY(body.contains(m_session.CariAdi().toHtmlEscaped()));
+            QCOMPARE(page(url).first, 403);
         }
         QCOMPARE(win.pages->currentIndex() == 0, !reachable);
         MessageBox::clearNextAnswer();

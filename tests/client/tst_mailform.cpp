@@ -6,6 +6,7 @@
 
 #include "common/mesajgoster.h"
 #include "messages/mailform.h"
+#include "support/certificates.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
 
@@ -16,6 +17,7 @@ using namespace zerda;
 class TestMailForm : public QObject {
     Q_OBJECT
     DemoDealer m_demo;
+    QTemporaryDir m_certificate;
     QTemporaryDir m_dir;
 
     struct Form {
@@ -68,7 +70,11 @@ class TestMailForm : public QObject {
 
 private Q_SLOTS:
     void initTestCase() {
-        QVERIFY(m_demo.start(100));
+        // Over TLS, as a dealer's program reaches the distributor.
+        QVERIFY(makeCertificate(m_certificate, QStringLiteral("sunucu"),
+                                QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(m_demo.start(100, QStringLiteral("DEMO"),
+                             tlsOptions(m_certificate, QStringLiteral("sunucu"))));
         QVERIFY(m_dir.isValid());
         closeMessageBoxesAsTheyOpen(this);
     }
