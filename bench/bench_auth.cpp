@@ -26,6 +26,7 @@
 #include "appserver/demodata.h"
 #include "appserver/httpserver.h"
 #include "appserver/methods.h"
+#include "common/settings.h"
 #include "server/proxim.h"
 
 using namespace zerda;
@@ -140,6 +141,8 @@ void report(const std::vector<Variant>& variants, int rounds, double seconds,
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The benchmark's servers serve plain HTTP on loopback.
+    zerda::Settings::override(zerda::Setting::B2BTls, QStringLiteral("0"));
     const double seconds =
         argc > 1 ? std::max(0.2, QString::fromLocal8Bit(argv[1]).toDouble()) : 0.5;
     const int rounds = argc > 2 ? std::max(1, QString::fromLocal8Bit(argv[2]).toInt()) : 15;

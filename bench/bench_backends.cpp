@@ -161,13 +161,16 @@ struct BackEnd {
         made.start();
         first = std::make_unique<AppServerProcess>(items);
         madeMs = made.elapsed();
-        session = startDemoSession(*first, QStringLiteral("DEMO"));
+        // Every simulated dealer calls from this one address: no cap on its connections.
+        const QStringList crowd = {QStringLiteral("--connections-per-address"),
+                                   QStringLiteral("100000")};
+        session = startDemoSession(*first, QStringLiteral("DEMO"), crowd);
         if (!session) {
             out() << name << ": the demo server did not start\n" << first->serverOutput() << "\n";
             return false;
         }
         second = std::make_unique<AppServerProcess>(first->databasePath(), items);
-        if (!second->ready() || !second->start()) {
+        if (!second->ready() || !second->start(0, crowd)) {
             out() << name << ": the second server process did not start\n";
             return false;
         }

@@ -27,6 +27,7 @@
 
 #include "appserver/database.h"
 #include "bench/figures.h"
+#include "common/settings.h"
 #include "protocol/errors.h"
 #include "server/proxim.h"
 #include "support/appserverprocess.h"
@@ -382,6 +383,8 @@ void dealersOrdering(int port, qint64 serverPid, const QStringList& users, doubl
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The benchmark's server serves plain HTTP on loopback.
+    zerda::Settings::override(zerda::Setting::B2BTls, QStringLiteral("0"));
     const int dealers =
         argc > 1 ? std::clamp(QString::fromLocal8Bit(argv[1]).toInt(), 1, 300) : 200;
     const double seconds =
@@ -397,7 +400,9 @@ int main(int argc, char* argv[]) {
         const QStringList users = addDealers(file, dealers);
         if (users.size() < dealers)
             throw Error(QStringLiteral("yalnızca %1 cari var").arg(users.size()));
-        if (!server.start())
+        // Every simulated dealer calls from this one address: no cap on its connections.
+        if (!server.start(0,
+                          {QStringLiteral("--connections-per-address"), QStringLiteral("100000")}))
             throw Error(QStringLiteral("sunucu başlamadı: %1").arg(server.serverOutput()));
         out() << QStringLiteral("server on port %1, 20,000 items, %2 dealers, %3 cores\n")
                      .arg(server.port())
