@@ -152,12 +152,7 @@ private Q_SLOTS:
         m_server = std::make_unique<AppServerProcess>(200);
         QVERIFY(m_server->ready());
         QVERIFY(m_server->start());
-        const QString base = QStringLiteral("http://127.0.0.1:%1").arg(m_server->port());
-        Settings::override(Setting::B2BTls, QStringLiteral("0"));  // one case below is over TLS
-        Settings::override(Setting::B2BPort, QString::number(m_server->port()));
-        Settings::override(Setting::IpLookupBase, base);
-        Settings::override(Setting::UpdateBase, base);
-        Settings::override(Setting::WebBase, base + QLatin1Char('/'));
+        pointAt(m_server->port(), QString());  // some cases below go over TLS
     }
 
     void init() {
@@ -321,6 +316,11 @@ private Q_SLOTS:
         QTest::newRow("lower-case answer")
             << storedPassword(QStringLiteral("DEMO"), QStringLiteral("abcd")) << "ABCD"
             << "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
+        // No update starts before the password is proven.
+        QTest::newRow("wrong password, another version expected")
+            << "UPDATE kullanicilar SET surum = 4 WHERE adi = 'DEMO'"
+            << "9999"
+            << "Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !";
     }
     void failures() {
         QFETCH(QString, setup);
@@ -331,7 +331,7 @@ private Q_SLOTS:
         LoginFixture f;
         Tgirisform& dialog = f.dialog;
         const auto shown = attempt(dialog, QStringLiteral("DEMO"), password);
-        sql(QStringLiteral("UPDATE kullanicilar SET aktif = 1 WHERE adi = 'DEMO'"));
+        sql(QStringLiteral("UPDATE kullanicilar SET aktif = 1, surum = 3 WHERE adi = 'DEMO'"));
         sql(storedPassword(QStringLiteral("DEMO"), kDemoPassword));
         QVERIFY(shown.has_value());
         QCOMPARE(shown->text, message);
@@ -389,6 +389,22 @@ private Q_SLOTS:
                      .arg(m_server->port()));
     }
 
+    // Points the program at the server of the port: over TLS trusting the certificate file, or
+    // over plain HTTP when there is none.
+    void pointAt(int port, const QString& certificate) {
+        const QString base =
+            QStringLiteral("%1://127.0.0.1:%2")
+                .arg(certificate.isEmpty() ? QStringLiteral("http") : QStringLiteral("https"))
+                .arg(port);
+        Settings::override(Setting::B2BTls,
+                           certificate.isEmpty() ? QStringLiteral("0") : QStringLiteral("1"));
+        Settings::override(Setting::CaFile, certificate);
+        Settings::override(Setting::B2BPort, QString::number(port));
+        Settings::override(Setting::IpLookupBase, base);
+        Settings::override(Setting::UpdateBase, base);
+        Settings::override(Setting::WebBase, base + QLatin1Char('/'));
+    }
+
     // Serves the bytes as the installer, signed with the key file unless it is empty.
     void serveInstaller(const QByteArray& bytes, const QString& key) {
         QFile file(m_keys.filePath(QStringLiteral("setup")));
@@ -433,12 +449,27 @@ private Q_SLOTS:
                                              : QString();
     }
 
+    // The whole way, from the login to the installer started: over plain HTTP, and over TLS with a
+    // second server process on the same database.
+    void otherVersionDownloadsAndStartsTheInstaller_data() {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("over TLS") << true;
+    }
     void otherVersionDownloadsAndStartsTheInstaller() {
+        QFETCH(bool, tls);
         Settings::override(Setting::UpdatePublicKey, makeKey(QStringLiteral("dagitici")));
         serveInstaller(appserver::demoInstaller(), m_keys.filePath(QStringLiteral("dagitici")));
         QCOMPARE(m_server->command(
                      {QStringLiteral("set-version"), QStringLiteral("DEMO"), QStringLiteral("4")}),
                  0);
+        QTemporaryDir dir;
+        AppServerProcess secure(m_server->databasePath(), 0);
+        if (tls) {
+            QVERIFY(makeCertificate(dir, QStringLiteral("server"), QStringLiteral("IP:127.0.0.1")));
+            QVERIFY(secure.start(0, tlsOptions(dir, QStringLiteral("server"))));
+            pointAt(secure.port(), dir.filePath(QStringLiteral("server.pem")));
+        }
         LoginFixture f;
         Tgirisform& dialog = f.dialog;
         QTimer closer;  // the download window never closes by itself: the program ends
@@ -452,6 +483,8 @@ private Q_SLOTS:
         dialog.findChild<QLineEdit*>(QStringLiteral("sifre"))->setText(QStringLiteral("1234"));
         dialog.Button1Click();
         QTRY_VERIFY_WITH_TIMEOUT(!m_exits.isEmpty(), 20000);
+        if (tls)
+            pointAt(m_server->port(), QString());
         QCOMPARE(m_server->command(
                      {QStringLiteral("set-version"), QStringLiteral("DEMO"), QStringLiteral("3")}),
                  0);
@@ -594,11 +627,7 @@ private Q_SLOTS:
                          QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"));
             }
         }
-        Settings::override(Setting::B2BTls, QStringLiteral("0"));
-        Settings::override(Setting::CaFile, QString());
-        Settings::override(Setting::B2BPort, QString::number(m_server->port()));
-        Settings::override(Setting::IpLookupBase,
-                           QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
+        pointAt(m_server->port(), QString());
     }
 
     void mainWindowAdaptsToTheCustomerType_data() {
