@@ -1,7 +1,9 @@
 #include "account/sanalpos.h"
 
+#include <QPointer>
 #include <QTabWidget>
 
+#include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
@@ -19,20 +21,18 @@ SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(std:
     m_parts.sitem->hide();
 }
 
-SanalPos::Opening SanalPos::CariDurumAl() {
-    std::unique_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    if (!BaglantiKur(*clone, 0))
+SanalPos::Opening SanalPos::CariDurumAl(Connection& clone, int carino) {
+    if (!BaglantiKur(clone, 0))
         return {};
     Opening opening;
     try {
-        TServerMethods1Client proxy(*clone);
-        const int carino = m_parts.sbilgi->CARINO();
+        TServerMethods1Client proxy(clone);
         opening.balance = proxy.CariDurumVer(carino);
         opening.link = proxy.PaymentPageLink(carino);
     } catch (const std::exception&) {
         opening = {};
     }
-    clone->Close();
+    clone.Close();
     return opening;
 }
 
@@ -50,7 +50,21 @@ QUrl SanalPos::odemeAdresi(const QString& webBase, int carino, const QString& fi
 }
 
 void SanalPos::ssShow() {
-    const Opening opening = CariDurumAl();
+    // Asked on a clone of the connection on a worker: the window never waits on the network.
+    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
+    const int carino = m_parts.sbilgi->CARINO();
+    auto opening = std::make_shared<Opening>();
+    QPointer<SanalPos> self(this);
+    Async([clone, carino, opening] {
+        *opening = CariDurumAl(*clone, carino);
+    })->Await([self, opening] {
+        if (self)
+            self->odemeSayfasiniAc(*opening);
+    });
+}
+
+void SanalPos::odemeSayfasiniAc(const Opening& opening) {
+    Q_EMIT loaded();
     if (opening.balance.isEmpty() || opening.link.isEmpty()) {
         MesajGoster(QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !"),
                     MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);

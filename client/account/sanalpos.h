@@ -37,14 +37,21 @@ public:
         QString balance;
         QString link;
     };
-    // Both on a clone of the connection; an empty balance when anything fails.
-    Opening CariDurumAl();
+    // Both on a clone of the connection, on a worker; an empty balance when anything fails.
+    static Opening CariDurumAl(Connection& clone, int carino);
+
     // The payment page's address on the secure web base, each value encoded as a query
     // component, so that a firm named "Yılmaz & Oğulları #2" arrives whole.
     static QUrl odemeAdresi(const QString& webBase, int carino, const QString& firm,
                             const QString& balance, const QString& link);
 
+Q_SIGNALS:
+    // The balance and the link have come, or not: the page is opened or the failure shown.
+    void loaded();
+
 private:
+    void odemeSayfasiniAc(const Opening& opening);
+
     Parts m_parts;
 };
 

@@ -344,7 +344,11 @@ private Q_SLOTS:
             win.w.bagc().setParam(QStringLiteral("Port"),
                                   QString::number(AppServerProcess::freePort()));
         MessageBox::setNextAnswer(kSonucTamam);
+        QSignalSpy loaded(win.w.findChild<SanalPos*>(), &SanalPos::loaded);
         win.pages->setCurrentWidget(win.pages->findChild<QWidget*>(QStringLiteral("ss")));
+        // The tab shows at once; the balance and the link come on a worker.
+        QCOMPARE(MessageBox::shownCount(), 0);
+        QVERIFY(loaded.wait(30000));
         setFileExistsCheck({});
         setProgramStarter({});
         Settings::override(Setting::EmbeddedBrowser, QString());
