@@ -198,33 +198,33 @@ QString issueToken(QSqlDatabase db, const Holder& holder, const QString& address
 // out of date or for another account. Nothing is written for a refused link.
 Holder spendLink(QSqlDatabase db, const QString& link, int carino) {
     Query spend(db, QStringLiteral("UPDATE odeme_baglantilari SET kullanildi = 1 WHERE ozet = ? "
-                                   "AND carino = ? AND kullanildi = 0 AND gecerlilik >= ?"));
+                                   "AND carino = ? AND kullanildi = 0 AND gecerlilik >= ? "
+                                   "RETURNING sirano"));
     spend.bind(digestOf(link)).bind(carino).bind(nowMs()).exec();
-    if (link.isEmpty() || spend.raw().numRowsAffected() != 1)
+    if (link.isEmpty() || !spend.next())
         throw Refused(403, QStringLiteral("Ödeme sayfası yalnızca B2B programından açılabilir. "
                                           "Bağlantının süresi dolmuş ya da daha önce "
                                           "kullanılmış; lütfen sayfayı programdan yeniden "
                                           "açınız."));
-    return {carino,
-            scalar(db, QStringLiteral("SELECT sirano FROM odeme_baglantilari WHERE ozet = ?"),
-                   {digestOf(link)})
-                .toInt()};
+    const Holder holder{carino, spend.value(0).toInt()};
+    spend.finish();
+    return holder;
 }
 
 // The holder of a form that is still good to pay with, spent in the transaction that pays; or
 // Refused.
 Holder spendToken(QSqlDatabase db, const QString& token) {
     Query spend(db, QStringLiteral("UPDATE odeme_formlari SET kullanildi = 1 WHERE belirtec = ? "
-                                   "AND kullanildi = 0 AND gecerlilik >= ?"));
+                                   "AND kullanildi = 0 AND gecerlilik >= ? RETURNING carino, "
+                                   "sirano"));
     spend.bind(token).bind(nowMs()).exec();
-    if (token.isEmpty() || spend.raw().numRowsAffected() != 1)
+    if (token.isEmpty() || !spend.next())
         throw Refused(409, QStringLiteral("Bu form daha önce gönderildi, süresi doldu ya da "
                                           "geçerli değil; ödeme alınmadı. Lütfen sayfayı "
                                           "programdan yeniden açınız."));
-    Query q(db, QStringLiteral("SELECT carino, sirano FROM odeme_formlari WHERE belirtec = ?"));
-    q.bind(token).exec();
-    q.next();
-    return {q.value(0).toInt(), q.value(1).toInt()};
+    const Holder holder{spend.value(0).toInt(), spend.value(1).toInt()};
+    spend.finish();
+    return holder;
 }
 
 double amountOf(const QString& typed) {

@@ -44,19 +44,10 @@ class TestAttacks : public QObject {
 
     int number(const QString& sql) const { return m_db->value(sql).toInt(); }
 
-    std::unique_ptr<Connection> connection(const QString& from = QString()) const {
-        auto c = std::make_unique<Connection>();
-        c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        c->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-        if (!from.isEmpty())
-            c->setParam(QStringLiteral("LocalAddress"), from);
-        return c;
-    }
-
     // The login's look-up, from an address, with credentials or without (an empty user).
     Answer lookUp(const QString& from, const QString& user, const QString& password,
                   const QString& workstation) const {
-        auto c = connection(from);
+        auto c = connectionTo(m_server->port(), from);
         if (!user.isEmpty())
             c->setCredentials(user, password);
         Answer a;
@@ -75,7 +66,7 @@ class TestAttacks : public QObject {
     }
 
     std::unique_ptr<Connection> signedIn(const QString& user) const {
-        auto c = connection();
+        auto c = connectionTo(m_server->port());
         c->setCredentials(user, kDemoPassword);
         c->Open();
         return c;
@@ -378,13 +369,11 @@ private Q_SLOTS:
             const DatabaseCheck db(server.databasePath());
             QVERIFY(db.execute(QStringLiteral("DROP TABLE duyurular")));
         }
-        Connection c;
-        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-        c.setParam(QStringLiteral("Port"), QString::number(server.port()));
-        c.setCredentials(QStringLiteral("DEMO"), kDemoPassword);
-        c.Open();
+        auto c = connectionTo(server.port());
+        c->setCredentials(QStringLiteral("DEMO"), kDemoPassword);
+        c->Open();
         try {
-            TServerMethods1Client(c).AcilisEkranlarVer2();
+            TServerMethods1Client(*c).AcilisEkranlarVer2();
             QFAIL("answered without its table");
         } catch (const ServerError& e) {
             QCOMPARE(e.status(), 500);

@@ -30,13 +30,6 @@ QByteArray callHeaders(const QByteArray& extra) {
            extra + "\r\n";
 }
 
-std::unique_ptr<Connection> connectionTo(int port) {
-    auto c = std::make_unique<Connection>();
-    c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
-    c->setParam(QStringLiteral("Port"), QString::number(port));
-    return c;
-}
-
 }  // namespace
 
 class TestHostileClients : public QObject {

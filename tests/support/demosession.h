@@ -45,6 +45,17 @@ inline std::optional<zerda::TSonucBilgisi> startDemoSession(AppServerProcess& se
     return TServerMethods1Client(c).BuyukGetir(QStringLiteral("WS-7A12"));
 }
 
+// A connection to a test server on this machine, not opened yet; from a loopback address of its
+// own when one is given.
+inline std::unique_ptr<zerda::Connection> connectionTo(int port, const QString& from = QString()) {
+    auto c = std::make_unique<zerda::Connection>();
+    c->setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+    c->setParam(QStringLiteral("Port"), QString::number(port));
+    if (!from.isEmpty())
+        c->setParam(QStringLiteral("LocalAddress"), from);
+    return c;
+}
+
 // The workstation each demo user is bound to by bindDemoUsers.
 inline QString workstationOf(const QString& user) {
     return QStringLiteral("WS-") + user;
