@@ -18,8 +18,10 @@
 #include "common/legend.h"
 #include "common/mesajgoster.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -105,15 +107,28 @@ void Tbakiyesiparisler::gom(QWidget* tab) {
     setGeometry(0, 0, tab->width(), tab->height());
 }
 
-void Tbakiyesiparisler::BakiyeAlalim() {
+void Tbakiyesiparisler::BakiyeAlalim(std::function<void()> then) {
     m_loading = true;
-    bagim->Open();
-    TableReader rows = TServerMethods1Client(*bagim).BakiyelerVer2(bilgi->CARINO());
+    callServer<TableReader>(
+        this, *bagim,
+        [carino = bilgi->CARINO()](TServerMethods1Client& p) { return p.BakiyelerVer2(carino); },
+        [this, mark = std::make_shared<WaitMark>(this), then](Result<TableReader> rows) {
+            if (rows)
+                showLines(*rows);
+            m_loading = false;
+            if (!rows)
+                reportFailure(rows.failure());
+            Q_EMIT loaded(rows.ok());
+            if (then)
+                then();
+        });
+}
+
+void Tbakiyesiparisler::showLines(TableReader& rows) {
     bakiyesepet.DisableControls();
     CopyReaderToDataSet(rows, bakiyesepet);
     FormatAyarla(bakiyesepet);
     bakiyesepet.EnableControls();
-    bagim->Close();
     m_loading = false;
     m_grid->refreshFooter();
     BakiyeToplamla();
@@ -132,11 +147,20 @@ void Tbakiyesiparisler::DipGoster() {
 }
 
 void Tbakiyesiparisler::SiparisDipAl(int idno) {
-    bagim->Open();
-    const std::optional<TSiparisDipAyrinti> dip =
-        TServerMethods1Client(*bagim).SiparisAytintisiDip(0, idno);
-    asagi.Kopyala(dip ? *dip : TSiparisDipAyrinti());
-    bagim->Close();
+    // Only the footer of the line focused last is shown, in whatever order the answers come.
+    const int request = ++m_footerRequest;
+    callServer<std::optional<TSiparisDipAyrinti>>(
+        this, *bagim, [idno](TServerMethods1Client& p) { return p.SiparisAytintisiDip(0, idno); },
+        [this, mark = std::make_shared<WaitMark>(this),
+         request](Result<std::optional<TSiparisDipAyrinti>> dip) {
+            if (request != m_footerRequest)
+                return;
+            if (!dip)
+                return reportFailure(dip.failure());
+            asagi.Kopyala(*dip ? **dip : TSiparisDipAyrinti());
+            DipGoster();
+            Q_EMIT footerShown();
+        });
 }
 
 void Tbakiyesiparisler::focusedRecordChanged() {
@@ -144,7 +168,6 @@ void Tbakiyesiparisler::focusedRecordChanged() {
     if (m_loading || !focused(row))
         return;
     SiparisDipAl(cell(row, "IDNO").toInt());
-    DipGoster();
 }
 
 void Tbakiyesiparisler::Goster() {
@@ -170,17 +193,23 @@ QVariant Tbakiyesiparisler::cell(int row, const char* field) const {
     return f >= 0 ? bakiyesepet.cell(row, f) : QVariant();
 }
 
-void Tbakiyesiparisler::degistir(
-    const std::function<void(TServerMethods1Client&, TSonucBilgisi)>& call) {
-    bagim->Open();
+void Tbakiyesiparisler::degistir(std::function<void(TServerMethods1Client&, TSonucBilgisi)> call,
+                                 std::function<void()> done) {
     TSonucBilgisi copy;
     copy.Kopyala(*bilgi);
-    {
-        TServerMethods1Client proxy(*bagim);
-        call(proxy, std::move(copy));
-    }
-    bagim->Close();
-    BakiyeAlalim();
+    callServer<bool>(
+        this, *bagim,
+        [call = std::move(call), copy](TServerMethods1Client& p) {
+            call(p, copy);
+            return true;
+        },
+        [this, mark = std::make_shared<WaitMark>(this),
+         done = std::move(done)](Result<bool> changed) {
+            if (!changed)
+                return reportFailure(changed.failure());
+            // The lines show what the server now holds before the change is confirmed.
+            BakiyeAlalim(done);
+        });
 }
 
 void Tbakiyesiparisler::B1Click() {
@@ -194,7 +223,7 @@ void Tbakiyesiparisler::B1Click() {
     if (MesajGoster(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), MesajTipi::Soru,
                     {Dugme::Evet, Dugme::Hayir}, Dugme::Hayir) != kSonucEvet)
         return;
-    degistir([&](TServerMethods1Client& p, TSonucBilgisi k) {
+    degistir([=](TServerMethods1Client& p, TSonucBilgisi k) {
         p.BakiyeDuzenle(std::move(k), stokno, sirano, hareket, miktar, kalan, barkod);
     });
 }
@@ -230,11 +259,14 @@ void Tbakiyesiparisler::B2Click() {
     if (modalGoster(&dialog) != QDialog::Accepted)
         return;
     const double n = dialog.adet()->value();
-    degistir([&](TServerMethods1Client& p, TSonucBilgisi k) {
-        p.BakiyeDegistir(std::move(k), stokno, sirano, hareket, n, n, barkod);
-    });
-    MesajGoster(QStringLiteral("Bakiye Değiştirildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
-                Dugme::Tamam);
+    degistir(
+        [=](TServerMethods1Client& p, TSonucBilgisi k) {
+            p.BakiyeDegistir(std::move(k), stokno, sirano, hareket, n, n, barkod);
+        },
+        [] {
+            MesajGoster(QStringLiteral("Bakiye Değiştirildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
+                        Dugme::Tamam);
+        });
 }
 
 void Tbakiyesiparisler::F1Click() {
@@ -251,11 +283,15 @@ void Tbakiyesiparisler::F1Click() {
     if (modalGoster(&dialog) != QDialog::Accepted)
         return;
     const double fiyat = dialog.fiyat()->value(), ind = dialog.iskonto()->value();
-    degistir([&](TServerMethods1Client& p, TSonucBilgisi k) {
-        p.BakiyeFiyatDegistir(std::move(k), 0, sirano, hareket, miktar, miktar, barkod, fiyat, ind);
-    });
-    StandartMesaj(QMessageBox::Information, QStringLiteral("Fiyat Değiştirildi !"),
-                  QStringLiteral("Bilgi"));
+    degistir(
+        [=](TServerMethods1Client& p, TSonucBilgisi k) {
+            p.BakiyeFiyatDegistir(std::move(k), 0, sirano, hareket, miktar, miktar, barkod, fiyat,
+                                  ind);
+        },
+        [] {
+            StandartMesaj(QMessageBox::Information, QStringLiteral("Fiyat Değiştirildi !"),
+                          QStringLiteral("Bilgi"));
+        });
 }
 
 // ---------------------------------------------------------------------------------------------

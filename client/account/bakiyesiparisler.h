@@ -2,11 +2,13 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <functional>
 
 #include "account/siparisdipi.h"
 #include "common/clientdataset.h"
 #include "protocol/records.h"
 #include "server/connection.h"
+#include "server/tablereader.h"
 
 class QFormLayout;
 class QMenu;
@@ -16,6 +18,7 @@ class QSpinBox;
 namespace zerda {
 
 class TcxGrid;
+class TServerMethods1Client;
 
 // "Bakiye Siparişler": the open balance lines of an account with the footer of the focused line's
 // order and the totals; a balance may be deleted, set anew, or (where switched on) repriced. Shown
@@ -36,8 +39,9 @@ public:
     void fiyatDegistirmeAc();
     // Into the tab: frameless, "Kapat" hidden, filling it.
     void gom(QWidget* tab);
-    // Loads the rows, the totals and the footer; an error goes to the caller.
-    void BakiyeAlalim();
+    // Loads the rows, the totals and the footer on a worker; then emits loaded and runs `then`.
+    // A failure is told and the rows stay as they were.
+    void BakiyeAlalim(std::function<void()> then = {});
     // The screen less 100 by 150 pixels, centred over the owner when shown.
     void Goster();
 
@@ -47,6 +51,11 @@ public:
 
     TcxGrid* grid() const { return m_grid; }
     QMenu* menu() const { return m_menu; }
+
+Q_SIGNALS:
+    void loaded(bool ok);
+    // The focused line's order footer has come.
+    void footerShown();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,8 +68,11 @@ private:
     // The focused line's fields, by name; false when no line is focused.
     bool focused(int& row) const;
     QVariant cell(int row, const char* field) const;
-    // Runs a change on bagim with a copy of the session, then loads the rows anew.
-    void degistir(const std::function<void(class TServerMethods1Client&, TSonucBilgisi)>& call);
+    void showLines(TableReader& rows);
+    // Runs a change on a worker with a copy of the session, then loads the rows anew and runs
+    // done; a failure is told instead.
+    void degistir(std::function<void(TServerMethods1Client&, TSonucBilgisi)> call,
+                  std::function<void()> done = {});
 
     TcxGrid* m_grid;
     SiparisDipPaneli* m_dip;
@@ -69,6 +81,7 @@ private:
     QWidget* m_legend;
     TSiparisDipAyrinti asagi;
     bool m_loading = false;
+    int m_footerRequest = 0;
 };
 
 // "Bakiye Değiştir": the line's details and the new balance, a whole number from 1 to 1000.

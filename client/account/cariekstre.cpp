@@ -1,18 +1,18 @@
 #include "account/cariekstre.h"
 
-#include <QPointer>
 #include <QTabWidget>
 
 #include "account/evrakayrinti.h"
 #include "catalogue/stokkolonlari.h"
-#include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -70,24 +70,24 @@ void CariEkstre::sccariekstreShow() {
     m_parts.gif->show();
     m_parts.grid->beginLoad();
     const int carino = m_parts.sbilgi->CARINO();
-    tabloYukle(
+    callServer<DataTable>(
         this, *m_parts.bagc,
         [carino](TServerMethods1Client& p) { return p.CariEkstreVer(carino).table(); },
-        [this](bool hata, DataTable& rows) { loadDone(hata, rows); });
+        [this](Result<DataTable> rows) { loadDone(rows); });
 }
 
-void CariEkstre::loadDone(bool hata, DataTable& rows) {
+void CariEkstre::loadDone(Result<DataTable>& rows) {
     ClientDataSet& list = *m_parts.list;
-    if (!hata)
-        list.setData(std::move(rows));
+    if (rows)
+        list.setData(std::move(*rows));
     BakiyeHesapla(list);
     if (list.Active())
         FormatAyarla(list);
     m_parts.grid->endLoad(&list);
     m_parts.gif->hide();
-    if (hata)
-        MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
-    Q_EMIT loadFinished(hata);
+    if (!rows)
+        reportFailure(rows.failure());
+    Q_EMIT loadFinished(!rows.ok());
 }
 
 void CariEkstre::BakiyeHesapla(ClientDataSet& statement) {
@@ -145,36 +145,50 @@ void CariEkstre::H1Click() {
 
 void CariEkstre::FaturaGoster(int idno) {
     Tayrinti_fatura window(m_parts.window);
-    Connection& bagc = *m_parts.bagc;
-    // When the server can't be reached for the lines, the totals are not tried as well.
-    if (BaglantiKur(bagc, 1)) {
-        TableReader lines = TServerMethods1Client(bagc).FaturaGetir(m_parts.sbilgi->CARINO(), idno);
-        CopyReaderToDataSet(lines, window.fatura);
-        bagc.Close();
-        if (BaglantiKur(bagc, 1)) {
-            TableReader totals = TServerMethods1Client(bagc).FaturaAltGetir(idno);
-            CopyReaderToDataSet(totals, window.alt);
-            bagc.Close();
-        }
-    }
+    struct Invoice {
+        TableReader lines;
+        TableReader totals;
+    };
+    // The window opens at once and fills as the invoice comes.
+    callServer<Invoice>(
+        &window, *m_parts.bagc,
+        [carino = m_parts.sbilgi->CARINO(), idno](TServerMethods1Client& p) {
+            TableReader lines = p.FaturaGetir(carino, idno);
+            return Invoice{std::move(lines), p.FaturaAltGetir(idno)};
+        },
+        [&window, mark = std::make_shared<WaitMark>(&window)](Result<Invoice> invoice) {
+            if (!invoice)
+                return reportFailure(invoice.failure());
+            CopyReaderToDataSet(invoice->lines, window.fatura);
+            CopyReaderToDataSet(invoice->totals, window.alt);
+            window.EnIyile();
+        });
     window.EnIyile();
     modalGoster(&window);
 }
 
 void CariEkstre::TahsilatGoster(int idno) {
     Tayrinti_tahsilat window(m_parts.window);
-    Connection& bagc = *m_parts.bagc;
-    int sirano = 0;
-    if (BaglantiKur(bagc, 1)) {
-        TServerMethods1Client proxy(bagc);
-        TableReader rows = proxy.Tahsilat(idno);
-        sirano = proxy.SanalposSiranoVer(idno);
-        CopyReaderToDataSet(rows, window.TAH);
-        bagc.Close();
-    }
-    window.EnIyile();
+    struct Collection {
+        TableReader rows;
+        int sirano = 0;
+    };
     window.con = m_parts.bagc;
-    window.sirano = sirano;
+    callServer<Collection>(
+        &window, *m_parts.bagc,
+        [idno](TServerMethods1Client& p) {
+            TableReader rows = p.Tahsilat(idno);
+            return Collection{std::move(rows), p.SanalposSiranoVer(idno)};
+        },
+        [&window, mark = std::make_shared<WaitMark>(&window)](Result<Collection> collection) {
+            if (!collection)
+                return reportFailure(collection.failure());
+            CopyReaderToDataSet(collection->rows, window.TAH);
+            window.sirano = collection->sirano;
+            window.EnIyile();
+            window.receiptShown();
+        });
+    window.EnIyile();
     window.receiptShown();
     modalGoster(&window);
 }

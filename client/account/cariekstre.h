@@ -5,6 +5,7 @@
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
+#include "protocol/result.h"
 #include "server/connection.h"
 
 class QTabWidget;
@@ -52,7 +53,7 @@ Q_SIGNALS:
 
 private:
     void buildColumns();
-    void loadDone(bool hata, DataTable& rows);
+    void loadDone(Result<DataTable>& rows);
     TcxGridView* view() const;
 
     Parts m_parts;

@@ -18,6 +18,7 @@
 #include "common/gridexport.h"
 #include "common/toplamlar.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
 
@@ -234,10 +235,18 @@ QString Tayrinti_tahsilat::receiptPath() const {
 void Tayrinti_tahsilat::belgeyazClick() {
     const QString path = receiptPath();
     const int number = sirano;
-    if (BelgeKaydet(*con, path, [number](TServerMethods1Client& proxy, qint64& size) {
+    m_belgeyaz->setEnabled(false);
+    BelgeKaydet(
+        this, *con, path,
+        [number](TServerMethods1Client& proxy, qint64& size) {
             return proxy.SAnalPosPdfVer(number, size);
-        }))
-        openWithDesktop(QUrl::fromLocalFile(path));
+        },
+        [this, path, mark = std::make_shared<WaitMark>(this)](bool saved) {
+            m_belgeyaz->setEnabled(true);
+            if (saved)
+                openWithDesktop(QUrl::fromLocalFile(path));
+            Q_EMIT receiptSaved(saved);
+        });
 }
 
 }  // namespace zerda

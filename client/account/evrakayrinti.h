@@ -51,6 +51,9 @@ public:
     // The receipt's file.
     QString receiptPath() const;
 
+Q_SIGNALS:
+    void receiptSaved(bool saved);
+
 private:
     TcxGrid* m_grid;
     QPushButton* m_belgeyaz;

@@ -14,8 +14,10 @@
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -76,16 +78,16 @@ void OncekiSiparisler::soncekiShow() {
     m_parts.gif->show();
     m_parts.grid->beginLoad();
     const int carino = m_parts.sbilgi->CARINO();
-    tabloYukle(
+    callServer<DataTable>(
         this, *m_parts.bagc,
         [carino](TServerMethods1Client& p) { return p.OncekiSiparisler(carino).table(); },
-        [this](bool hata, DataTable& rows) { loadDone(hata, rows); });
+        [this](Result<DataTable> rows) { loadDone(rows); });
 }
 
-void OncekiSiparisler::loadDone(bool hata, DataTable& rows) {
+void OncekiSiparisler::loadDone(Result<DataTable>& rows) {
     ClientDataSet& list = *m_parts.list;
-    if (!hata) {
-        list.setData(std::move(rows));
+    if (rows) {
+        list.setData(std::move(*rows));
         FormatAyarla(list);
     }
     m_parts.grid->endLoad(&list);
@@ -96,9 +98,9 @@ void OncekiSiparisler::loadDone(bool hata, DataTable& rows) {
             int(v->gridColumns().indexOf(v->column(v->objectName() + QLatin1String(note)))), 200);
     v->ensureNeededWidths();
     m_parts.gif->hide();
-    if (hata)
-        MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
-    Q_EMIT loadFinished(hata);
+    if (!rows)
+        reportFailure(rows.failure());
+    Q_EMIT loadFinished(!rows.ok());
 }
 
 void OncekiSiparisler::S1Click() {
@@ -110,44 +112,39 @@ void OncekiSiparisler::S1Click() {
         return;
     const int idno = m_parts.list->cell(row, field).toInt();
     Tayrinti_siparis window(m_parts.window);
-    // When the server can't be reached for the lines, the footer is not tried as well: one wait
-    // and one message, and the window opens empty.
-    if (SiparisSatirlariGetir(window.sepet, idno))
-        SiparisDipGetir(window.asagi, idno);
+    struct Order {
+        TableReader lines;
+        std::optional<TSiparisDipAyrinti> footer;
+    };
+    // The window opens at once and fills as the order comes; one wait and one message when the
+    // server can't be reached, and the window stays empty.
+    callServer<Order>(
+        &window, *m_parts.bagc,
+        [carino = m_parts.sbilgi->CARINO(), idno](TServerMethods1Client& p) {
+            TableReader lines = p.SiparisAyrintisi2(carino, idno);
+            return Order{std::move(lines), p.SiparisAytintisiDip(0, idno)};
+        },
+        [&window, mark = std::make_shared<WaitMark>(&window)](Result<Order> order) {
+            if (!order)
+                return reportFailure(order.failure());
+            ClientDataSet& lines = window.sepet;
+            lines.DisableControls();
+            CopyReaderToDataSet(order->lines, lines);
+            FormatAyarla(lines);
+            lines.EnableControls();
+            if (order->footer)
+                window.asagi.Kopyala(*order->footer);
+            window.SepetHesapla();
+        });
     window.SepetHesapla();
     modalGoster(&window);
-}
-
-bool OncekiSiparisler::SiparisSatirlariGetir(ClientDataSet& dataSet, int idno) {
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return false;
-    TableReader rows =
-        TServerMethods1Client(bagc).SiparisAyrintisi2(m_parts.sbilgi->CARINO(), idno);
-    dataSet.DisableControls();
-    CopyReaderToDataSet(rows, dataSet);
-    FormatAyarla(dataSet);
-    dataSet.EnableControls();
-    bagc.Close();
-    return true;
-}
-
-void OncekiSiparisler::SiparisDipGetir(TSiparisDipAyrinti& dip, int idno) {
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return;
-    const std::optional<TSiparisDipAyrinti> got =
-        TServerMethods1Client(bagc).SiparisAytintisiDip(0, idno);
-    if (got)
-        dip.Kopyala(*got);
-    bagc.Close();
 }
 
 void OncekiSiparisler::TumSiparisleriGoster(int stokno) {
     Ttumsiparisler window(m_parts.window);
     window.bilgi = m_parts.sbilgi;
     window.stokno = stokno;
-    window.bagim = m_parts.bagc->CloneConnection();
+    window.bagim = m_parts.bagc;
     const int type = m_parts.sbilgi->MusteriTipi();
     TcxGridView* v = window.grid()->view();
     if (type == 1 || type == 2)

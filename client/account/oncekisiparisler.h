@@ -6,6 +6,7 @@
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
+#include "protocol/result.h"
 #include "server/connection.h"
 
 class QTabWidget;
@@ -42,11 +43,6 @@ public:
 
     // "Siparişi İncele" and the double-click: the focused order in the detail window.
     void S1Click();
-    // The order's lines into the data set and its footer into the record, on the main connection;
-    // when it can't be opened the connection message is shown, nothing is loaded, and the lines'
-    // step answers false.
-    bool SiparisSatirlariGetir(ClientDataSet& dataSet, int idno);
-    void SiparisDipGetir(TSiparisDipAyrinti& dip, int idno);
     // "Tüm Siparişler" and the stock list's "Siparişleri Göster": the order movements of every
     // item (0) or of one.
     void T1Click() { TumSiparisleriGoster(0); }
@@ -59,7 +55,7 @@ Q_SIGNALS:
 
 private:
     void buildColumns();
-    void loadDone(bool hata, DataTable& rows);
+    void loadDone(Result<DataTable>& rows);
     TcxGridView* view() const;
 
     Parts m_parts;

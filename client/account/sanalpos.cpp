@@ -1,9 +1,8 @@
 #include "account/sanalpos.h"
 
-#include <QPointer>
 #include <QTabWidget>
 
-#include "common/beklesin.h"
+#include "common/asynctask.h"
 #include "common/controls.h"
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
@@ -12,6 +11,7 @@
 #include "common/webview.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -21,19 +21,13 @@ SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(std:
     m_parts.sitem->hide();
 }
 
-SanalPos::Opening SanalPos::CariDurumAl(Connection& clone, int carino) {
-    if (!BaglantiKur(clone, 0))
-        return {};
-    Opening opening;
-    try {
-        TServerMethods1Client proxy(clone);
+Result<SanalPos::Opening> SanalPos::CariDurumAl(Connection& clone, int carino) {
+    return callOn<Opening>(clone, [carino](TServerMethods1Client& proxy) {
+        Opening opening;
         opening.balance = proxy.CariDurumVer(carino);
         opening.link = proxy.PaymentPageLink(carino);
-    } catch (const std::exception&) {
-        opening = {};
-    }
-    clone.Close();
-    return opening;
+        return opening;
+    });
 }
 
 QUrl SanalPos::odemeAdresi(const QString& webBase, int carino, const QString& firm,
@@ -53,26 +47,25 @@ void SanalPos::ssShow() {
     // Asked on a clone of the connection on a worker: the window never waits on the network.
     std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
-    auto opening = std::make_shared<Opening>();
-    QPointer<SanalPos> self(this);
-    Async([clone, carino, opening] {
-        *opening = CariDurumAl(*clone, carino);
-    })->Await([self, opening] {
-        if (self)
-            self->odemeSayfasiniAc(*opening);
-    });
+    runThenCallback(
+        this, [clone, carino] { return CariDurumAl(*clone, carino); },
+        [this](Result<Opening> opening) { odemeSayfasiniAc(opening); });
 }
 
-void SanalPos::odemeSayfasiniAc(const Opening& opening) {
+void SanalPos::odemeSayfasiniAc(const Result<Opening>& opening) {
     Q_EMIT loaded();
-    if (opening.balance.isEmpty() || opening.link.isEmpty()) {
-        MesajGoster(QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !"),
-                    MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+    if (!opening || opening->balance.isEmpty() || opening->link.isEmpty()) {
+        // A refusal of the server's is told in its own words.
+        if (!opening && opening.failure().kind == Failure::Kind::Server)
+            reportFailure(opening.failure());
+        else
+            MesajGoster(QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !"),
+                        MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
         m_parts.pages->setCurrentWidget(m_parts.stockTab);
         return;
     }
     const QUrl url = odemeAdresi(Settings::text(Setting::WebSecureBase), m_parts.sbilgi->CARINO(),
-                                 m_parts.sbilgi->CariAdi(), opening.balance, opening.link);
+                                 m_parts.sbilgi->CariAdi(), opening->balance, opening->link);
     const QString unsafe = QStringLiteral(
         "Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\nLütfen Windows'u "
         "güncelleyiniz");

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "protocol/records.h"
+#include "protocol/result.h"
 #include "server/connection.h"
 
 class QTabWidget;
@@ -37,8 +38,8 @@ public:
         QString balance;
         QString link;
     };
-    // Both on a clone of the connection, on a worker; an empty balance when anything fails.
-    static Opening CariDurumAl(Connection& clone, int carino);
+    // Both on a clone of the connection, on a worker.
+    static Result<Opening> CariDurumAl(Connection& clone, int carino);
 
     // The payment page's address on the secure web base, each value encoded as a query
     // component, so that a firm named "Yılmaz & Oğulları #2" arrives whole.
@@ -50,7 +51,7 @@ Q_SIGNALS:
     void loaded();
 
 private:
-    void odemeSayfasiniAc(const Opening& opening);
+    void odemeSayfasiniAc(const Result<Opening>& opening);
 
     Parts m_parts;
 };

@@ -10,8 +10,10 @@
 #include "common/grid.h"
 #include "common/gridexport.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -39,14 +41,21 @@ Ttumsiparisler::Ttumsiparisler(QWidget* owner)
 }
 
 void Ttumsiparisler::Getir() {
-    bagim->Open();
-    TableReader rows = TServerMethods1Client(*bagim).TumSiparislerVer(bilgi->CARINO(), stokno);
-    bakiyesepet.DisableControls();
-    CopyReaderToDataSet(rows, bakiyesepet);
-    FormatAyarla(bakiyesepet);
-    bakiyesepet.EnableControls();
-    bagim->Close();
-    m_grid->refreshFooter();
+    callServer<TableReader>(
+        this, *bagim,
+        [carino = bilgi->CARINO(), stokno = stokno](TServerMethods1Client& p) {
+            return p.TumSiparislerVer(carino, stokno);
+        },
+        [this, mark = std::make_shared<WaitMark>(this)](Result<TableReader> rows) {
+            if (!rows)
+                return reportFailure(rows.failure());
+            bakiyesepet.DisableControls();
+            CopyReaderToDataSet(*rows, bakiyesepet);
+            FormatAyarla(bakiyesepet);
+            bakiyesepet.EnableControls();
+            m_grid->refreshFooter();
+            Q_EMIT loaded();
+        });
 }
 
 void Ttumsiparisler::Goster() {

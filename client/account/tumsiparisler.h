@@ -19,14 +19,17 @@ public:
 
     const TSonucBilgisi* bilgi = nullptr;  // the main window's session, not changed here
     int stokno = 0;                        // 0: every item
-    std::unique_ptr<Connection> bagim;     // a clone of the main connection
+    const Connection* bagim = nullptr;     // the main connection
 
-    // Loads the lines: one plain open of bagim; an error goes to the caller.
+    // Loads the lines on a worker into the open window; then loaded. A failure is told.
     void Getir();
     // At 50, 50 with the screen less 100 by 150 pixels.
     void Goster();
     TcxGrid* grid() const { return m_grid; }
     ClientDataSet bakiyesepet;
+
+Q_SIGNALS:
+    void loaded();
 
 private:
     TcxGrid* m_grid;

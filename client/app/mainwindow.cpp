@@ -140,8 +140,11 @@ void TForm1::buildCatalogue() {
     opener.bagc = m_bagc.get();
     opener.sbilgi = &m_sbilgi;
     opener.sepet = &sepet;
-    opener.basket = m_sepet.get();
+    opener.loadBasket = [this](std::function<void(bool)> then) {
+        m_sepet->SepetGetir(std::move(then));
+    };
     m_urunAcici = new UrunAcici(opener, this);
+    connect(m_urunAcici, &UrunAcici::basketChanged, lines, [lines] { lines->SepetGetir(); });
     connect(lines, &Sepet::satirAcilsin, m_urunAcici, &UrunAcici::SepetSatiriAc);
 
     StokListesi::Parts parts;

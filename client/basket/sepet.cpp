@@ -2,19 +2,18 @@
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QTabWidget>
-#include <QThread>
 
 #include "catalogue/stokkolonlari.h"
-#include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/counters.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -105,12 +104,24 @@ void Sepet::buildColumns() {
     v->setDataSet(m_parts.sepet);
 }
 
-bool Sepet::SepetGetir() {
-    std::unique_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    if (!BaglantiKur(*clone, 1))
-        return false;
-    DataTable lines = TServerMethods1Client(*clone).SepetVer2(m_parts.sbilgi->CARINO());
-    clone->Close();
+void Sepet::SepetGetir(std::function<void(bool)> then) {
+    callServer<DataTable>(
+        this, *m_parts.bagc,
+        [carino = m_parts.sbilgi->CARINO()](TServerMethods1Client& p) {
+            return p.SepetVer2(carino);
+        },
+        [this, mark = std::make_shared<WaitMark>(m_parts.grid), then](Result<DataTable> lines) {
+            if (lines)
+                showLines(std::move(*lines));
+            else
+                reportFailure(lines.failure());
+            Q_EMIT loaded(lines.ok());
+            if (then)
+                then(lines.ok());
+        });
+}
+
+void Sepet::showLines(DataTable lines) {
     ClientDataSet& sepet = *m_parts.sepet;
     sepet.setData(std::move(lines));
     FormatAyarla(sepet);
@@ -118,7 +129,6 @@ bool Sepet::SepetGetir() {
     ToplamlariHesapla();
     if (m_parts.grid)
         m_parts.grid->refreshFooter();
-    return true;
 }
 
 void Sepet::ToplamlariHesapla() {
@@ -151,17 +161,20 @@ void Sepet::ToplamlariHesapla() {
             l->setText(formatFloat(kParaBicimi, value, locale));
 }
 
-bool Sepet::SecimGuncelle(int sirano, int secim) {
-    std::unique_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    if (!BaglantiKur(*clone, 1))
-        return false;
-    try {
-        TServerMethods1Client(*clone).SepetSecimGuncelle(sirano, secim);
-    } catch (const Error&) {
-        return false;
-    }
-    clone->Close();
-    return true;
+void Sepet::SecimGuncelle(QList<int> lines, int secim) {
+    // One call per line, in line order, on one connection; the first failure is told once.
+    callServer<bool>(
+        this, *m_parts.bagc,
+        [lines, secim](TServerMethods1Client& p) {
+            for (int sirano : lines)
+                p.SepetSecimGuncelle(sirano, secim);
+            return true;
+        },
+        [this](Result<bool> saved) {
+            if (!saved)
+                reportFailure(saved.failure());
+            Q_EMIT selectionSaved(saved.ok());
+        });
 }
 
 void Sepet::ssepetShow() {
@@ -169,34 +182,25 @@ void Sepet::ssepetShow() {
     CariBakiyeUyariBak();
     // A server that could not be reached for the lines is not tried again for the choices: one
     // failed showing, one wait and one message.
-    if (SepetGetir() && m_parts.teslimKargoGetir)
-        m_parts.teslimKargoGetir();
+    SepetGetir([this](bool ok) {
+        if (ok && m_parts.teslimKargoGetir)
+            m_parts.teslimKargoGetir();
+    });
 }
 
 void Sepet::CariBakiyeUyariBak() {
-    // A short-lived thread of its own with its own connection; it touches the label only through
-    // the step it hands to the user-interface thread, and not at all once the tab is gone.
-    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    const int carino = m_parts.sbilgi->CARINO();
-    QPointer<Sepet> self(this);
-    QThread* thread = QThread::create([clone, carino, self] {
-        if (!BaglantiKur(*clone, 0))
-            return;
-        QString warning;
-        try {
-            warning = TServerMethods1Client(*clone).CariVadeGunGecmismiBul(carino);
-        } catch (const Error&) {
-        }
-        clone->Close();
-        RunOnUiThread([self, &warning] {
-            if (!self)
+    // A warning that could not be had is no warning: nothing is said.
+    callServer<QString>(
+        this, *m_parts.bagc,
+        [carino = m_parts.sbilgi->CARINO()](TServerMethods1Client& p) {
+            return p.CariVadeGunGecmismiBul(carino);
+        },
+        [this](Result<QString> warning) {
+            if (!warning)
                 return;
-            self->m_parts.lbluyarbakiye->setText(warning);
-            Q_EMIT self->warningShown(warning);
+            m_parts.lbluyarbakiye->setText(*warning);
+            Q_EMIT warningShown(*warning);
         });
-    });
-    connect(thread, &QThread::finished, thread, &QObject::deleteLater);
-    thread->start();
 }
 
 int Sepet::focusedLine() {
@@ -227,18 +231,20 @@ void Sepet::Deitir1Click() {
     }
     const int value = m_parts.sepet->FieldByName(QStringLiteral("SEC")).AsInteger() == 0 ? 1 : 0;
     setTick(value);
-    SecimGuncelle(sirano, value);
+    SecimGuncelle({sirano}, value);
     ToplamlariHesapla();
 }
 
 void Sepet::tickAll(int value) {
     ClientDataSet& sepet = *m_parts.sepet;
     if (sepet.Active()) {
-        // One call per line, in line order; each line's call reports its own failure.
+        QList<int> lines;
         for (sepet.First(); !sepet.Eof(); sepet.Next()) {
             setTick(value);
-            SecimGuncelle(sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger(), value);
+            lines.append(sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger());
         }
+        if (!lines.isEmpty())
+            SecimGuncelle(lines, value);
     }
     ToplamlariHesapla();
     if (m_parts.araedit && m_parts.araedit->isEnabled()) {
@@ -260,13 +266,19 @@ void Sepet::SatrSil1Click() {
                                 sepet.FieldByName(QStringLiteral("STOKADI")).AsString();
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return;
-    TServerMethods1Client(bagc).SepetSatirSil(copy, sirano, description);
-    bagc.Close();
-    SepetGetir();
-    MesajGoster(QStringLiteral("Satır silindi !"), MesajTipi::Bilgi, {Dugme::Tamam}, Dugme::Tamam);
+    callServer<int>(
+        this, *m_parts.bagc,
+        [copy, sirano, description](TServerMethods1Client& p) {
+            return p.SepetSatirSil(copy, sirano, description);
+        },
+        [this](Result<int> deleted) {
+            if (!deleted)
+                return reportFailure(deleted.failure());
+            SepetGetir([](bool) {
+                MesajGoster(QStringLiteral("Satır silindi !"), MesajTipi::Bilgi, {Dugme::Tamam},
+                            Dugme::Tamam);
+            });
+        });
 }
 
 void Sepet::HepsiniSil1Click() {
@@ -277,13 +289,15 @@ void Sepet::HepsiniSil1Click() {
         return;
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return;
-    TServerMethods1Client(bagc).SepetHepsiniSil(copy);
-    MesajGoster(QStringLiteral("Sepet Silindi !"), MesajTipi::Bilgi, {Dugme::Tamam}, Dugme::Tamam);
-    bagc.Close();
-    SepetGetir();
+    callServer<int>(
+        this, *m_parts.bagc, [copy](TServerMethods1Client& p) { return p.SepetHepsiniSil(copy); },
+        [this](Result<int> emptied) {
+            if (!emptied)
+                return reportFailure(emptied.failure());
+            MesajGoster(QStringLiteral("Sepet Silindi !"), MesajTipi::Bilgi, {Dugme::Tamam},
+                        Dugme::Tamam);
+            SepetGetir();
+        });
 }
 
 }  // namespace zerda

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
@@ -44,14 +45,13 @@ public:
 
     explicit Sepet(Parts parts, QObject* parent = nullptr);
 
-    // Loads the lines on a connection clone. When the connection can't be opened the message is
-    // shown and the lines, caption and totals stay as they were.
-    // Loads the basket; false when the server could not be reached (its message was shown).
-    bool SepetGetir();
+    // Loads the lines on a worker; then emits loaded and runs `then` with whether they came. When
+    // they did not, the reason is told once and the lines, caption and totals stay as they were.
+    void SepetGetir(std::function<void(bool loaded)> then = {});
     // The totals of the ticked lines, each sum rounded to cents as it grows.
     void ToplamlariHesapla();
-    // Tells the server the line's tick; false when that failed.
-    bool SecimGuncelle(int sirano, int secim);
+    // Tells the server the lines' tick, one call per line in order; then emits selectionSaved.
+    void SecimGuncelle(QList<int> lines, int secim);
 
     void ssepetShow();
     // "Satır Değiştir", also the double-click: the tick column toggles, any other opens the line.
@@ -65,9 +65,12 @@ Q_SIGNALS:
     // The product dialog is to open for the basket line.
     void satirAcilsin(int sirano);
     void warningShown(const QString& text);
+    void loaded(bool ok);
+    void selectionSaved(bool ok);
 
 private:
     void buildColumns();
+    void showLines(DataTable lines);
     void tickAll(int value);
     void setTick(int value);
     // Makes the focused line the current one; its number, or -1 when no line is focused.

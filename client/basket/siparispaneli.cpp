@@ -16,8 +16,10 @@
 #include "common/radiogroup.h"
 #include "common/toplamlar.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 #include "server/tablereader.h"
 
 namespace zerda {
@@ -106,20 +108,27 @@ void SiparisPaneli::keyPressEvent(QKeyEvent* event) {
 }
 
 void SiparisPaneli::TeslimKargoGetir() {
-    std::unique_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    if (!BaglantiKur(*clone, 1))
-        return;
-    {
-        TableReader options = TServerMethods1Client(*clone).TeslimVer();
-        fillChoices(*m_teslimbox, options);
-        m_teslimbox->setItemIndex(m_teslimbox->count() > 1 ? 1 : m_teslimbox->count() - 1);
-    }
-    {
-        TableReader types = TServerMethods1Client(*clone).KargoVer();
-        fillChoices(*m_boxkargo, types);
-        m_boxkargo->setItemIndex(-1);
-    }
-    clone->Close();
+    struct Choices {
+        TableReader options;
+        TableReader types;
+    };
+    callServer<Choices>(
+        this, *m_parts.bagc,
+        [](TServerMethods1Client& p) {
+            return Choices{p.TeslimVer(), p.KargoVer()};
+        },
+        [this, mark = std::make_shared<WaitMark>(this)](Result<Choices> choices) {
+            if (!choices) {
+                reportFailure(choices.failure());
+                Q_EMIT choicesLoaded(false);
+                return;
+            }
+            fillChoices(*m_teslimbox, choices->options);
+            m_teslimbox->setItemIndex(m_teslimbox->count() > 1 ? 1 : m_teslimbox->count() - 1);
+            fillChoices(*m_boxkargo, choices->types);
+            m_boxkargo->setItemIndex(-1);
+            Q_EMIT choicesLoaded(true);
+        });
 }
 
 void SiparisPaneli::boxkargoClick() {
@@ -130,13 +139,24 @@ void SiparisPaneli::boxkargoClick() {
 }
 
 void SiparisPaneli::KargolarGetir(int gn) {
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return;
-    TableReader companies = TServerMethods1Client(bagc).KargolarVer(gn);
-    CopyReaderToDataSet(companies, m_kargo);
-    bagc.Close();
+    // Only the answer for the type chosen last is shown, in whatever order the answers come.
+    const int request = ++m_companiesRequest;
+    callServer<TableReader>(
+        this, *m_parts.bagc, [gn](TServerMethods1Client& p) { return p.KargolarVer(gn); },
+        [this, mark = std::make_shared<WaitMark>(m_kargocombo),
+         request](Result<TableReader> companies) {
+            if (request != m_companiesRequest)
+                return;
+            if (companies)
+                showCompanies(*companies);
+            else
+                reportFailure(companies.failure());
+            Q_EMIT companiesLoaded(companies.ok());
+        });
+}
 
+void SiparisPaneli::showCompanies(TableReader& companies) {
+    CopyReaderToDataSet(companies, m_kargo);
     m_kargocombo->clear();
     m_kargocombo->addItem(kBosFirma);
     const int name = m_kargo.FieldIndex(QStringLiteral("ADI"));
@@ -185,15 +205,7 @@ void SiparisPaneli::Button1Click() {
     TONAYSIP confirmation(siparisOzeti(), m_parts.lbluyarbakiye->text(), window());
     if (confirmation.exec() != QDialog::Accepted)
         return;
-    if (SiparisGonder(company, cargoType, delivery)) {
-        MesajGoster(QStringLiteral("Siparişiniz Gönderildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
-                    Dugme::Tamam);
-        m_parts.sepetGetir();
-        m_aciklamagir->clear();
-    } else {
-        MesajGoster(QStringLiteral("Sipariş Göndermede Hata"), MesajTipi::Hata, {Dugme::Tamam},
-                    Dugme::Tamam);
-    }
+    SiparisGonder(company, cargoType, delivery);
 }
 
 QString SiparisPaneli::siparisOzeti() const {
@@ -210,16 +222,33 @@ QString SiparisPaneli::siparisOzeti() const {
         .join(QStringLiteral("\r\n"));
 }
 
-bool SiparisPaneli::SiparisGonder(int kargoyeni, int kargo, int teslim) {
+void SiparisPaneli::SiparisGonder(int kargoyeni, int kargo, int teslim) {
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return false;
-    const bool saved = TServerMethods1Client(bagc).SiparisKaydet(
-        copy, copy.CARINO(), teslim, kargo, m_aciklamagir->toPlainText(), copy.Sirano(), kargoyeni);
-    bagc.Close();
-    return saved;
+    const QString note = m_aciklamagir->toPlainText();
+    // One order per press: "Gönder" waits with the panel until the server has answered.
+    m_gonder->setEnabled(false);
+    callServer<bool>(
+        this, *m_parts.bagc,
+        [copy, teslim, kargo, note, kargoyeni](TServerMethods1Client& p) {
+            return p.SiparisKaydet(copy, copy.CARINO(), teslim, kargo, note, copy.Sirano(),
+                                   kargoyeni);
+        },
+        [this, mark = std::make_shared<WaitMark>(this)](Result<bool> saved) {
+            m_gonder->setEnabled(true);
+            if (saved && *saved) {
+                MesajGoster(QStringLiteral("Siparişiniz Gönderildi !"), MesajTipi::Bilgi,
+                            {Dugme::Tamam}, Dugme::Tamam);
+                m_parts.sepetGetir();
+                m_aciklamagir->clear();
+            } else {
+                if (!saved)
+                    reportFailure(saved.failure());
+                MesajGoster(QStringLiteral("Sipariş Göndermede Hata"), MesajTipi::Hata,
+                            {Dugme::Tamam}, Dugme::Tamam);
+            }
+            Q_EMIT orderSent(saved && *saved);
+        });
 }
 
 void SiparisPaneli::Button2Click() {

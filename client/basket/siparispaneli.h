@@ -6,6 +6,7 @@
 #include "common/clientdataset.h"
 #include "protocol/records.h"
 #include "server/connection.h"
+#include "server/tablereader.h"
 
 class QComboBox;
 class QLabel;
@@ -35,19 +36,27 @@ public:
     // The panel's partners; set once the basket exists.
     void setParts(Parts parts) { m_parts = std::move(parts); }
 
-    // Loads the delivery options (the second one preselected) and the cargo types (none).
+    // Loads the delivery options (the second one preselected) and the cargo types (none) on a
+    // worker; then choicesLoaded. Likewise KargolarGetir and companiesLoaded.
     void TeslimKargoGetir();
     void boxkargoClick();
     void KargolarGetir(int gn);
     void kargocomboChange();
     void Button1Click();  // "Gönder"
-    bool SiparisGonder(int kargoyeni, int kargo, int teslim);
+    // Sends the order on a worker, "Gönder" disabled meanwhile; then tells the outcome and emits
+    // orderSent.
+    void SiparisGonder(int kargoyeni, int kargo, int teslim);
     void Button2Click();  // "Excel Kaydet"
 
     // The seven lines of the confirmation, joined by CR LF.
     QString siparisOzeti() const;
 
     ClientDataSet& kargo() { return m_kargo; }
+
+Q_SIGNALS:
+    void choicesLoaded(bool ok);
+    void companiesLoaded(bool ok);
+    void orderSent(bool ok);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -56,6 +65,7 @@ private:
     QWidget* buildMessageGroup();
     // Shows a warning of the checks and ends the send; false when the check failed.
     bool check(bool passed, const QString& message);
+    void showCompanies(TableReader& companies);
 
     Parts m_parts;
     ClientDataSet m_kargo;
@@ -66,6 +76,7 @@ private:
     QPlainTextEdit* m_aciklamagir;
     QLabel* m_geneltoplaml = nullptr;
     QPushButton* m_gonder;
+    int m_companiesRequest = 0;
 };
 
 }  // namespace zerda

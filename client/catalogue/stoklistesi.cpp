@@ -18,6 +18,7 @@
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -175,32 +176,17 @@ void StokListesi::araeditEnter() {
     const QString text = m_parts.araedit->text();  // as it stands, untrimmed
     TSonucBilgisi session;
     session.Kopyala(*m_parts.sbilgi);
-    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    auto rows = std::make_shared<DataTable>();
-    auto hata = std::make_shared<bool>(true);
     Q_EMIT searchStarted(text);
-    QPointer<StokListesi> self(this);
     // The worker only fetches and decodes; the rows go into the data set on this thread.
-    Async([clone, text, session, rows, hata] {
-        if (!BaglantiKur(*clone, 0))
-            return;
-        try {
-            TSonucBilgisi copy;
-            copy.Kopyala(session);
-            *rows = TServerMethods1Client(*clone).StokAraGetir(text, copy);
-            *hata = false;
-        } catch (const std::exception&) {
-        }
-        clone->Close();
-    })->Await([self, hata, rows] {
-        if (self)
-            self->searchDone(*hata, rows);
-    });
+    callServer<DataTable>(
+        this, *m_parts.bagc,
+        [text, session](TServerMethods1Client& p) { return p.StokAraGetir(text, session); },
+        [this](Result<DataTable> rows) { searchDone(rows); });
 }
 
-void StokListesi::searchDone(bool hata, std::shared_ptr<DataTable> rows) {
+void StokListesi::searchDone(Result<DataTable>& rows) {
     ClientDataSet& stok = *m_parts.stok;
-    if (!hata) {
+    if (rows) {
         stok.setData(std::move(*rows));
         FormatAyarla(stok);
         m_parts.setCaption(sayacBasligi(int(stok.RecordCount()), kBaslik));
@@ -211,16 +197,17 @@ void StokListesi::searchDone(bool hata, std::shared_ptr<DataTable> rows) {
     m_parts.araedit->selectAll();
     m_parts.araedit->setFocus();
     m_parts.gifstokara->hide();
-    if (hata) {
+    if (!rows) {
         if (stok.Active())
             stok.EmptyDataSet();
-        MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+        // The server's own reason when it refused the search (a text of too many words, say).
+        reportFailure(rows.failure());
         m_parts.setCaption(kBaslik);
     }
     m_parts.grid->refreshFooter();
     // The price cell's width follows the prices now shown.
     StokKolonlariAyarla();
-    Q_EMIT searchFinished(hata);
+    Q_EMIT searchFinished(!rows.ok());
 }
 
 void StokListesi::SpeedButton1Click() {

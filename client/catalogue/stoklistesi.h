@@ -8,6 +8,7 @@
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
+#include "protocol/result.h"
 #include "server/connection.h"
 
 class QLineEdit;
@@ -77,7 +78,7 @@ protected:
 private:
     void buildColumns();
     void araeditEnter();
-    void searchDone(bool hata, std::shared_ptr<DataTable> rows);
+    void searchDone(Result<DataTable>& rows);
     void cxGrid1Resize();
     // The width the price cell needs for the widest line of the listed items.
     int priceCellWidth() const;

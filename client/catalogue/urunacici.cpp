@@ -4,14 +4,14 @@
 #include <QMessageBox>
 #include <QSpinBox>
 #include <cmath>
-#include <typeinfo>
 
-#include "basket/sepet.h"
 #include "catalogue/stokayarinti.h"
 #include "common/mesajgoster.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -40,18 +40,25 @@ void setRates(Tstokayarinti& dialog, ClientDataSet& d) {
             ->setValue(number(d, QStringLiteral("IND%1").arg(i).toLatin1().constData()));
 }
 
-// The error's kind as the user sees it, with the message.
-QString errorText(const std::exception& e) {
-    QString kind = QStringLiteral("Error");
-    if (dynamic_cast<const ConnectionError*>(&e))
-        kind = QStringLiteral("ConnectionError");
-    else if (dynamic_cast<const ServerError*>(&e))
-        kind = QStringLiteral("ServerError");
-    else if (dynamic_cast<const ProtocolError*>(&e))
-        kind = QStringLiteral("ProtocolError");
-    const auto* error = dynamic_cast<const Error*>(&e);
-    return kind + QStringLiteral(": ") +
-           (error ? error->message() : QString::fromLocal8Bit(e.what()));
+// The failure's kind as the user sees it, with the message.
+QString failureText(const Failure& failure) {
+    static const char* const kinds[] = {"ConnectionError", "ServerError", "ProtocolError", "Error"};
+    return QLatin1String(kinds[int(failure.kind)]) + QStringLiteral(": ") + failure.message;
+}
+
+// The item's picture as the server keeps it; a null image when it has none.
+QImage serverPicture(TServerMethods1Client& proxy, int stokno) {
+    qint64 boy = 0;
+    std::unique_ptr<QIODevice> stream = proxy.ResimVer5(stokno, boy);
+    if (!stream)
+        return {};
+    const std::optional<QByteArray> bytes = ReadResultStream(*stream, boy);
+    if (!bytes)
+        return {};
+    QImage picture;
+    if (!picture.loadFromData(*bytes, "JPEG"))
+        throw Error(QStringLiteral("Resim çözülemedi (%1 bayt)").arg(bytes->size()));
+    return picture;
 }
 
 }  // namespace
@@ -66,9 +73,21 @@ bool UrunAcici::isSalesperson() const {
 void UrunAcici::UrunuAc(Mod mode, ClientDataSet& list, int stokno) {
     if (!list.Active() || !list.Locate(QStringLiteral("STOK_STOKNO"), stokno))
         return;
+    if (m_parts.sepet->Active()) {
+        openItem(mode, list, stokno);
+        return;
+    }
+    // Whether the item is in the basket decides which dialog opens: the basket comes first.
+    // The lists are the window's, which outlives this opener and so the answer.
+    ClientDataSet* rows = &list;
+    m_parts.loadBasket([this, mode, rows, stokno](bool) {
+        if (rows->Active() && rows->Locate(QStringLiteral("STOK_STOKNO"), stokno))
+            openItem(mode, *rows, stokno);
+    });
+}
+
+void UrunAcici::openItem(Mod mode, ClientDataSet& list, int stokno) {
     ClientDataSet& sepet = *m_parts.sepet;
-    if (!sepet.Active())
-        m_parts.basket->SepetGetir();
     if (sepet.Active() && sepet.Locate(QStringLiteral("STOKNO"), stokno))
         SepetSatiriAc(sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger());
     else
@@ -150,64 +169,74 @@ void UrunAcici::SepetSatiriAc(int sirano) {
         dialog.box("birimfiyat")->setValue(number(sepet, "BIRIMFIYAT"));
         dialog.adet()->setValue(int(number(sepet, "MIKTAR")));
         Q_EMIT dialogReady(&dialog);
-        if (dialog.exec() == QDialog::Accepted)
+        if (dialog.exec() == QDialog::Accepted) {
             SepetSatiriGuncelle(sirano, double(dialog.adet()->value()),
                                 dialog.box("birimfiyat")->value());
+            return;
+        }
     }
-    m_parts.basket->SepetGetir();
+    Q_EMIT basketChanged();
 }
 
 void UrunAcici::SepeteEkle(ClientDataSet& list, double miktar, double fiyat, double isk1,
                            double isk2, double isk3, double isk4) {
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return;
-    const int result = TServerMethods1Client(bagc).SepetEkle2(
-        copy, m_parts.sbilgi->CARINO(), list.FieldByName(QStringLiteral("STOK_STOKNO")).AsInteger(),
-        text(list, "BARKOD"), text(list, "ADI"), miktar, qRound(number(list, "KDV")), fiyat, isk1,
-        m_parts.sbilgi->Sirano(), qRound(number(list, "K")), isk2, isk3, isk4);
-    if (result == 1)
-        m_parts.basket->SepetGetir();
-    bagc.Close();
+    const int carino = m_parts.sbilgi->CARINO();
+    const int verenid = m_parts.sbilgi->Sirano();
+    const int stokno = list.FieldByName(QStringLiteral("STOK_STOKNO")).AsInteger();
+    const QString barkod = text(list, "BARKOD");
+    const QString adi = text(list, "ADI");
+    const double kdv = qRound(number(list, "KDV"));
+    const int k = qRound(number(list, "K"));
+    sendLine([=](TServerMethods1Client& p) {
+        return p.SepetEkle2(copy, carino, stokno, barkod, adi, miktar, kdv, fiyat, isk1, verenid, k,
+                            isk2, isk3, isk4);
+    });
 }
 
 void UrunAcici::SepetSatiriGuncelle(int sirano, double miktar, double fiyat) {
     ClientDataSet& sepet = *m_parts.sepet;
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return;
-    const int result = TServerMethods1Client(bagc).SepetGuncelle2(
-        copy, m_parts.sbilgi->CARINO(), 0, text(sepet, "BARKOD"), text(sepet, "STOKADI"), miktar,
-        qRound(number(sepet, "KDV")), fiyat, number(sepet, "INDIRIMORANI1"),
-        m_parts.sbilgi->Sirano(), sirano, number(sepet, "INDIRIMORANI2"),
-        number(sepet, "INDIRIMORANI3"), number(sepet, "INDIRIMORANI4"));
-    if (result == 1)
-        m_parts.basket->SepetGetir();
-    bagc.Close();
+    const int carino = m_parts.sbilgi->CARINO();
+    const int verenid = m_parts.sbilgi->Sirano();
+    const QString barkod = text(sepet, "BARKOD");
+    const QString adi = text(sepet, "STOKADI");
+    const double kdv = qRound(number(sepet, "KDV"));
+    const double ind1 = number(sepet, "INDIRIMORANI1");
+    const double ind2 = number(sepet, "INDIRIMORANI2");
+    const double ind3 = number(sepet, "INDIRIMORANI3");
+    const double ind4 = number(sepet, "INDIRIMORANI4");
+    sendLine([=](TServerMethods1Client& p) {
+        return p.SepetGuncelle2(copy, carino, 0, barkod, adi, miktar, kdv, fiyat, ind1, verenid,
+                                sirano, ind2, ind3, ind4);
+    });
+}
+
+void UrunAcici::sendLine(std::function<int(TServerMethods1Client&)> call) {
+    callServer<int>(this, *m_parts.bagc, std::move(call), [this](Result<int> result) {
+        if (!result)
+            reportFailure(result.failure());
+        Q_EMIT lineSent(result.ok() && *result == 1);
+        // The basket shows what the server now holds, whatever became of the line.
+        Q_EMIT basketChanged();
+    });
 }
 
 void UrunAcici::ResimGetir(int stokno, Tstokayarinti& dialog) {
-    Connection& bagc = *m_parts.bagc;
-    if (!BaglantiKur(bagc, 1))
-        return;
-    try {
-        qint64 boy = 0;
-        std::unique_ptr<QIODevice> stream = TServerMethods1Client(bagc).ResimVer5(stokno, boy);
-        if (stream)
-            if (const std::optional<QByteArray> bytes = ReadResultStream(*stream, boy)) {
-                QImage picture;
-                if (!picture.loadFromData(*bytes, "JPEG"))
-                    throw Error(QStringLiteral("Resim çözülemedi (%1 bayt)").arg(bytes->size()));
-                dialog.setImage1(picture);
-            }
-    } catch (const std::exception& e) {
-        StandartMesaj(QMessageBox::NoIcon, errorText(e));
-    }
-    bagc.Close();
+    callServer<QImage>(
+        &dialog, *m_parts.bagc,
+        [stokno](TServerMethods1Client& p) { return serverPicture(p, stokno); },
+        [this, &dialog, mark = std::make_shared<WaitMark>(&dialog)](Result<QImage> picture) {
+            if (picture && !picture->isNull())
+                dialog.setImage1(*picture);
+            else if (!picture && picture.failure().kind == Failure::Kind::Unreachable)
+                reportFailure(picture.failure());
+            else if (!picture)
+                StandartMesaj(QMessageBox::NoIcon, failureText(picture.failure()));
+            Q_EMIT pictureFetched(&dialog);
+        });
 }
 
 }  // namespace zerda

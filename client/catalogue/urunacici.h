@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <functional>
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
@@ -10,7 +11,7 @@ class QWidget;
 
 namespace zerda {
 
-class Sepet;
+class TServerMethods1Client;
 class Tstokayarinti;
 
 // Opens a product of a list in the product dialog and sends what the user chose to the basket:
@@ -26,7 +27,8 @@ public:
         Connection* bagc = nullptr;
         const TSonucBilgisi* sbilgi = nullptr;
         ClientDataSet* sepet = nullptr;
-        Sepet* basket = nullptr;
+        // Loads the basket's lines into sepet, then runs its argument with whether they came.
+        std::function<void(std::function<void(bool)>)> loadBasket;
     };
 
     explicit UrunAcici(Parts parts, QObject* parent = nullptr);
@@ -39,18 +41,27 @@ public:
     // The dialog for the current basket line; OK changes it. The basket is reloaded either way.
     void SepetSatiriAc(int sirano);
 
+    // Send the line on a worker; then lineSent and basketChanged.
     void SepeteEkle(ClientDataSet& list, double miktar, double fiyat, double isk1, double isk2,
                     double isk3, double isk4);
     void SepetSatiriGuncelle(int sirano, double miktar, double fiyat);
-    // The item's picture through the server, into the dialog's Image1.
+    // The item's picture through the server, into the dialog's Image1 once it comes (while the
+    // dialog is open); then pictureFetched.
     void ResimGetir(int stokno, Tstokayarinti& dialog);
 
 Q_SIGNALS:
     // The dialog is about to be shown modally; tests answer it from here.
     void dialogReady(Tstokayarinti* dialog);
+    // The server took the line (or refused it: the reason has been told).
+    void lineSent(bool taken);
+    // The basket on the server may have changed: it is to be shown again.
+    void basketChanged();
+    void pictureFetched(Tstokayarinti* dialog);
 
 private:
     bool isSalesperson() const;
+    void openItem(Mod mode, ClientDataSet& list, int stokno);
+    void sendLine(std::function<int(TServerMethods1Client&)> call);
 
     Parts m_parts;
 };

@@ -12,6 +12,7 @@
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -124,34 +125,20 @@ void UrunListesi::Goster() {
         return;  // this tab's load is still running
     m_parts.gif->show();
     m_parts.grid->beginLoad();
-    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
     const int type = m_parts.sbilgi->MusteriTipi();
     const Tur kind = m_kind;
-    auto rows = std::make_shared<DataTable>();
-    auto hata = std::make_shared<bool>(false);
-    auto loaded = std::make_shared<bool>(false);
-    QPointer<UrunListesi> self(this);
-    // An error of the call itself goes to the default error report; the grid is given back.
-    Async([clone, carino, type, kind, rows, hata, loaded] {
-        if (!BaglantiKur(*clone, 0)) {
-            *hata = true;
-            return;
-        }
-        TServerMethods1Client proxy(*clone);
-        *rows =
-            kind == Tur::Yeniler ? proxy.YenilerVer2(carino) : proxy.KampanyaliVer2(carino, type);
-        *loaded = true;
-        clone->Close();
-    })->Await([self, hata, loaded, rows] {
-        if (self)
-            self->loadDone(*hata, *loaded, rows);
-    });
+    callServer<DataTable>(
+        this, *m_parts.bagc,
+        [carino, type, kind](TServerMethods1Client& p) {
+            return kind == Tur::Yeniler ? p.YenilerVer2(carino) : p.KampanyaliVer2(carino, type);
+        },
+        [this](Result<DataTable> rows) { loadDone(rows); });
 }
 
-void UrunListesi::loadDone(bool hata, bool loaded, std::shared_ptr<DataTable> rows) {
+void UrunListesi::loadDone(Result<DataTable>& rows) {
     ClientDataSet& list = *m_parts.list;
-    if (loaded) {
+    if (rows) {
         list.setData(std::move(*rows));
         FormatAyarla(list);
         m_parts.setCaption(sayacBasligi(int(list.RecordCount()),
@@ -160,9 +147,9 @@ void UrunListesi::loadDone(bool hata, bool loaded, std::shared_ptr<DataTable> ro
     }
     m_parts.grid->endLoad(&list);
     m_parts.gif->hide();
-    if (hata)
-        MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
-    Q_EMIT loadFinished(hata);
+    if (!rows)
+        reportFailure(rows.failure());
+    Q_EMIT loadFinished(!rows.ok());
 }
 
 void UrunListesi::DblClick() {

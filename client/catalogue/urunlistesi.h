@@ -5,6 +5,7 @@
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
+#include "protocol/result.h"
 #include "server/connection.h"
 
 class QTabWidget;
@@ -48,7 +49,7 @@ Q_SIGNALS:
 
 private:
     void buildColumns();
-    void loadDone(bool hata, bool loaded, std::shared_ptr<DataTable> rows);
+    void loadDone(Result<DataTable>& rows);
     TcxGridView* view() const;
 
     Tur m_kind;

@@ -9,6 +9,7 @@
 #include <QtDebug>
 #include <cstdlib>
 
+#include "common/asynctask.h"
 #include "common/guarded.h"
 #include "protocol/errors.h"
 
@@ -26,17 +27,6 @@ Guarded<ProcessTerminator>& processTerminator() {
     return terminator;
 }
 
-// The runner's own pool: waits on the server must not queue behind each other the way a pool
-// sized by the processor count would make them.
-QThreadPool& runnerPool() {
-    static QThreadPool* pool = [] {
-        auto* p = new QThreadPool;
-        p->setMaxThreadCount(32);
-        return p;
-    }();
-    return *pool;
-}
-
 QString messageOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
@@ -50,6 +40,15 @@ QString messageOf(std::exception_ptr error) {
 }
 
 }  // namespace
+
+QThreadPool& runnerPool() {
+    static QThreadPool* pool = [] {
+        auto* p = new QThreadPool;
+        p->setMaxThreadCount(32);
+        return p;
+    }();
+    return *pool;
+}
 
 void setErrorReporter(ErrorReporter reporter) {
     errorReporter().set(std::move(reporter));

@@ -26,6 +26,8 @@ constexpr std::array kSettings{
     SettingInfo{Setting::IpLookupBase, "ZERDA_IPLOOKUP_BASE", "https://127.0.0.1:9090"},
     SettingInfo{Setting::ConnectTimeoutMs, "ZERDA_CONNECT_TIMEOUT_MS", "5000"},
     SettingInfo{Setting::ReadTimeoutMs, "ZERDA_READ_TIMEOUT_MS", "60000"},
+    // However the line behaves, the user hears within this time that the server is out of reach.
+    SettingInfo{Setting::ConnectBudgetMs, "ZERDA_CONNECT_BUDGET_MS", "10000"},
     SettingInfo{Setting::MaxReplyMb, "ZERDA_MAX_REPLY_MB", "64"},
     SettingInfo{Setting::EmbeddedBrowser, "ZERDA_EMBEDDED_BROWSER", "1"},
     SettingInfo{Setting::WebSandbox, "ZERDA_WEB_SANDBOX", "1"},

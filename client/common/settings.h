@@ -20,6 +20,7 @@ enum class Setting {
     IpLookupBase,      // ZERDA_IPLOOKUP_BASE: the external-address look-up service
     ConnectTimeoutMs,  // ZERDA_CONNECT_TIMEOUT_MS: opening a connection to the B2B server
     ReadTimeoutMs,     // ZERDA_READ_TIMEOUT_MS: waiting for the B2B server's answer
+    ConnectBudgetMs,   // ZERDA_CONNECT_BUDGET_MS: all attempts at a connection together
     MaxReplyMb,        // ZERDA_MAX_REPLY_MB: the largest answer of the B2B server taken, in MB
     EmbeddedBrowser,   // ZERDA_EMBEDDED_BROWSER: 0 shows web pages in the desktop's browser
     WebSandbox,        // ZERDA_WEB_SANDBOX: 0 runs the embedded browser without its sandbox

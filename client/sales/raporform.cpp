@@ -17,6 +17,7 @@
 #include "protocol/tdate.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 #include "server/tablereader.h"
 
 namespace zerda {
@@ -178,25 +179,22 @@ void Traporform::Button1Click() {
     const double date2 = dayNumberFromDate(m_tarih2->date());
     m_show->setEnabled(false);
     (orders ? m_siparisGrid : m_stokGrid)->beginLoad();
-    bag->Close();
-    tabloYukle(
+    callServer<DataTable>(
         this, *bag,
         [orders, copy, date1, date2](TServerMethods1Client& p) {
             return orders ? p.RaporAlinanSiparisler(copy, date1, date2).table()
                           : p.RaporEnCokSatilanStoklar(copy, date1, date2).table();
         },
-        [this, orders](bool baglanamadi, const QString& hata, DataTable& rows) {
-            loadDone(orders, baglanamadi, hata, rows);
-        });
+        [this, orders](Result<DataTable> rows) { loadDone(orders, rows); });
 }
 
-void Traporform::loadDone(bool orders, bool baglanamadi, const QString& hata, DataTable& rows) {
+void Traporform::loadDone(bool orders, Result<DataTable>& rows) {
     ClientDataSet& list = orders ? siparis : stok;
     TcxGrid* grid = orders ? m_siparisGrid : m_stokGrid;
-    const bool loaded = !baglanamadi && hata.isEmpty();
+    const bool loaded = rows.ok();
     // Rows that did not come leave the grid with the ones it had.
     if (loaded) {
-        list.setData(std::move(rows));
+        list.setData(std::move(*rows));
         FormatAyarla(list);
     }
     grid->endLoad(&list);
@@ -206,8 +204,9 @@ void Traporform::loadDone(bool orders, bool baglanamadi, const QString& hata, Da
         grid->view()->setFocusedRow(0);
     m_show->setEnabled(true);
     // Without a connection nothing is said; an error of the server's is.
-    if (!hata.isEmpty())
-        StandartMesaj(QMessageBox::Critical, QStringLiteral("Rapor alınamadı:\r\n") + hata);
+    if (!loaded && rows.failure().kind != Failure::Kind::Unreachable)
+        StandartMesaj(QMessageBox::Critical,
+                      QStringLiteral("Rapor alınamadı:\r\n") + rows.failure().message);
     Q_EMIT loadFinished(loaded);
 }
 

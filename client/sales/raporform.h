@@ -5,6 +5,7 @@
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
+#include "protocol/result.h"
 #include "server/connection.h"
 
 class QDateEdit;
@@ -44,7 +45,7 @@ protected:
 
 private:
     void buildGrids();
-    void loadDone(bool orders, bool baglanamadi, const QString& hata, DataTable& rows);
+    void loadDone(bool orders, Result<DataTable>& rows);
 
     QDateEdit* m_tarih1;
     QDateEdit* m_tarih2;

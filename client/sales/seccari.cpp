@@ -23,10 +23,12 @@
 #include "common/grid.h"
 #include "common/resources.h"
 #include "common/utils.h"
+#include "common/waitmark.h"
 #include "protocol/tdate.h"
 #include "sales/tarihsec.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -172,6 +174,9 @@ void Tseccari::buildStatusButtons(QWidget* strip) {
         const int code = b.code;
         connect(button, &QToolButton::clicked, this, [this, code] { CariSepetListele(code); });
         strip->layout()->addWidget(button);
+        m_statusButtons.insert(button->objectName(), button);
+        if (button->objectName() == QLatin1String("sepettus"))
+            m_sepettus = button;
     }
 }
 
@@ -271,19 +276,6 @@ bool Tseccari::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-template <class F>
-void Tseccari::onConnection(F&& call) {
-    bag->Open();
-    try {
-        TServerMethods1Client proxy(*bag);
-        call(proxy);
-    } catch (...) {
-        bag->Close();
-        throw;
-    }
-    bag->Close();
-}
-
 QString Tseccari::AramaMetniDuzelt(const QString& text) {
     QString out = text;
     out.replace(QChar(0x0131), QLatin1Char('i'));
@@ -293,26 +285,38 @@ QString Tseccari::AramaMetniDuzelt(const QString& text) {
 void Tseccari::SepetSayisiYaz() {
     TSonucBilgisi copy;
     copy.Kopyala(*bilgim);
-    int count = 0;
-    onConnection([&](TServerMethods1Client& proxy) { count = proxy.SepetSayisi(copy); });
-    findChild<QToolButton*>(QStringLiteral("sepettus"))
-        ->setText(count >= 1 ? QString::number(count) : QString());
+    callServer<int>(
+        this, *bag, [copy](TServerMethods1Client& proxy) { return proxy.SepetSayisi(copy); },
+        [this](Result<int> count) {
+            if (!count)
+                return reportFailure(count.failure());
+            m_sepettus->setText(*count >= 1 ? QString::number(*count) : QString());
+            Q_EMIT countsShown();
+        });
 }
 
 void Tseccari::TusSonuclari() {
     TSonucBilgisi copy;
     copy.Kopyala(*bilgim);
-    TTusSonuclari counts = TTusSonuclari::Create();
-    onConnection([&](TServerMethods1Client& proxy) {
-        if (const auto answer = proxy.TusSonuclariVer(copy))
-            counts.Kopyala(*answer);
-    });
-    const QList<std::pair<const char*, int>> captions = {
-        {"alinditus", counts.Alindi()},         {"onaylanditus", counts.Onaylandi()},
-        {"goruldutus", counts.Goruldu()},       {"parcalihazirlandi", counts.ParcaliHazirlandi()},
-        {"hazirlanditus", counts.Hazirlandi()}, {"sevktus", counts.SevkEdildi()}};
-    for (const auto& [name, value] : captions)
-        findChild<QToolButton*>(QLatin1String(name))->setText(QString::number(value));
+    callServer<std::optional<TTusSonuclari>>(
+        this, *bag, [copy](TServerMethods1Client& proxy) { return proxy.TusSonuclariVer(copy); },
+        [this](Result<std::optional<TTusSonuclari>> answer) {
+            if (!answer)
+                return reportFailure(answer.failure());
+            TTusSonuclari counts = TTusSonuclari::Create();
+            if (*answer)
+                counts.Kopyala(**answer);
+            const QList<std::pair<const char*, int>> captions = {
+                {"alinditus", counts.Alindi()},
+                {"onaylanditus", counts.Onaylandi()},
+                {"goruldutus", counts.Goruldu()},
+                {"parcalihazirlandi", counts.ParcaliHazirlandi()},
+                {"hazirlanditus", counts.Hazirlandi()},
+                {"sevktus", counts.SevkEdildi()}};
+            for (const auto& [name, value] : captions)
+                m_statusButtons.value(QLatin1String(name))->setText(QString::number(value));
+            Q_EMIT countsShown();
+        });
 }
 
 void Tseccari::loadRows(TableReader&& reader) {
@@ -330,23 +334,35 @@ void Tseccari::CarileriAra() {
     const QString text = AramaMetniDuzelt(m_search->text());
     TSonucBilgisi copy;
     copy.Kopyala(*bilgim);
-    TableReader rows;
-    onConnection([&](TServerMethods1Client& proxy) { rows = proxy.CariAra(copy, text); });
-    loadRows(std::move(rows));
-    m_search->selectAll();
-    m_search->setFocus();
+    listAccounts([copy, text](TServerMethods1Client& proxy) { return proxy.CariAra(copy, text); },
+                 true);
 }
 
 void Tseccari::CariSepetListele(int n) {
     TSonucBilgisi copy;
     copy.Kopyala(*bilgim);
-    TableReader rows;
-    onConnection([&](TServerMethods1Client& proxy) { rows = proxy.CariSepetVer(copy, n); });
-    loadRows(std::move(rows));
-    if (n == 1) {
-        m_search->selectAll();
-        m_search->setFocus();
-    }
+    listAccounts([copy, n](TServerMethods1Client& proxy) { return proxy.CariSepetVer(copy, n); },
+                 n == 1);
+}
+
+void Tseccari::listAccounts(std::function<TableReader(TServerMethods1Client&)> call,
+                            bool selectSearch) {
+    // Only the list asked for last is shown, in whatever order the answers come.
+    const int request = ++m_listRequest;
+    callServer<TableReader>(this, *bag, std::move(call),
+                            [this, mark = std::make_shared<WaitMark>(m_grid), request,
+                             selectSearch](Result<TableReader> rows) {
+                                if (request != m_listRequest)
+                                    return;
+                                if (!rows)
+                                    return reportFailure(rows.failure());
+                                loadRows(std::move(*rows));
+                                if (selectSearch) {
+                                    m_search->selectAll();
+                                    m_search->setFocus();
+                                }
+                                Q_EMIT rowsLoaded();
+                            });
 }
 
 void Tseccari::FocusedRecordChanged() {
@@ -479,14 +495,17 @@ void Tseccari::RaporAl(int raporno, int carino, const QDate& tarih1, const QDate
                        const QString& saticiadi) {
     const QString path = raporYolu(raporno, carino);
     const int idno = bilgim->Sirano();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool saved = BelgeKaydet(*bag, path, [&](TServerMethods1Client& proxy, qint64& size) {
-        return proxy.RaporGetir(raporno, raporno, idno, carino, saticiadi,
-                                dayNumberFromDate(tarih1), dayNumberFromDate(tarih2), size);
-    });
-    QApplication::restoreOverrideCursor();
-    if (saved)
-        openWithDesktop(QUrl::fromLocalFile(path));
+    const double day1 = dayNumberFromDate(tarih1), day2 = dayNumberFromDate(tarih2);
+    BelgeKaydet(
+        this, *bag, path,
+        [=](TServerMethods1Client& proxy, qint64& size) {
+            return proxy.RaporGetir(raporno, raporno, idno, carino, saticiadi, day1, day2, size);
+        },
+        [this, path, mark = std::make_shared<WaitMark>(this)](bool saved) {
+            if (saved)
+                openWithDesktop(QUrl::fromLocalFile(path));
+            Q_EMIT reportSaved(saved);
+        });
 }
 
 }  // namespace zerda

@@ -2,6 +2,8 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QHash>
+#include <functional>
 
 #include "common/clientdataset.h"
 #include "protocol/records.h"
@@ -16,6 +18,7 @@ class QToolButton;
 namespace zerda {
 
 class TcxGrid;
+class TServerMethods1Client;
 
 // "Cari Seçimi": a salesperson finds the dealer account to work for, by a search text, as the
 // full list or by order status, sees its details and chooses it into the session record.
@@ -53,6 +56,11 @@ public:
                  const QString& saticiadi);
     static QString raporYolu(int raporno, int carino);
 
+Q_SIGNALS:
+    void countsShown();
+    void rowsLoaded();
+    void reportSaved(bool saved);
+
 protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -67,13 +75,15 @@ private:
     void loadRows(TableReader&& reader);
     // The focused row's account and salesperson; false when there is no row or no account.
     bool focusedAccount(int& carino, QString& saticisi) const;
-    // A window call: opened plainly (an error goes to the default error report), closed after.
-    template <class F>
-    void onConnection(F&& call);
+    // Lists the accounts the call gives on a worker; then rowsLoaded.
+    void listAccounts(std::function<TableReader(TServerMethods1Client&)> call, bool selectSearch);
 
     QLineEdit* m_search = nullptr;
     TcxGrid* m_grid = nullptr;
     QGroupBox* m_details = nullptr;
+    QToolButton* m_sepettus = nullptr;
+    QHash<QString, QToolButton*> m_statusButtons;
+    int m_listRequest = 0;
 };
 
 }  // namespace zerda

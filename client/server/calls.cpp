@@ -1,5 +1,6 @@
 #include "server/calls.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -9,9 +10,11 @@
 #include <QThread>
 #include <QtDebug>
 
+#include "common/asynctask.h"
 #include "common/beklesin.h"
 #include "common/clientdataset.h"
 #include "common/guarded.h"
+#include "common/settings.h"
 #include "server/proxim.h"
 #include "server/tablereader.h"
 
@@ -39,26 +42,30 @@ void setConnectionMessageHandler(ConnectionMessageHandler handler) {
 }
 
 bool BaglantiKur(Connection& baglanti, int mesaj) {
+    const std::optional<Failure> failure = openWithinBudget(baglanti);
+    if (failure && (mesaj == 1 || failure->message != kBaglantiKurulamiyor))
+        showConnectionMessage(failure->message);
+    return !failure;
+}
+
+std::optional<Failure> openWithinBudget(Connection& baglanti) {
     baglanti.Close();
-    for (int failures = 0; failures < kBaglantiKurAttempts;) {
+    QDeadlineTimer deadline(std::max(1, Settings::number(Setting::ConnectBudgetMs)));
+    for (int attempt = 0; attempt < kBaglantiKurAttempts && !deadline.hasExpired(); ++attempt) {
         try {
-            baglanti.Open();
-            break;
+            baglanti.Open(int(std::max<qint64>(1, deadline.remainingTime())));
+            return std::nullopt;
         } catch (const CertificateError& e) {
             // Trying again would meet the same certificate; the user learns why, whatever the
             // caller asked for.
             baglanti.Close();
-            showConnectionMessage(e.message());
-            return false;
+            return Failure{Failure::Kind::Unreachable, e.message()};
         } catch (const Error&) {
             baglanti.Close();
-            QThread::msleep(kBaglantiKurPauseMs);
-            ++failures;
         }
+        QThread::msleep(ulong(std::min<qint64>(kBaglantiKurPauseMs, deadline.remainingTime())));
     }
-    if (!baglanti.Connected() && mesaj == 1)
-        showConnectionMessage(kBaglantiKurulamiyor);
-    return baglanti.Connected();
+    return Failure{Failure::Kind::Unreachable, kBaglantiKurulamiyor};
 }
 
 std::optional<QByteArray> ReadResultStream(QIODevice& stream, qint64 size) {
@@ -92,14 +99,17 @@ void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet) {
     dataSet.setData(std::move(copy));
 }
 
-bool BelgeKaydet(
-    Connection& con, const QString& path,
-    const std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64& size)>& call) {
+namespace {
+
+// The document into the file; nothing when the server was out of reach, else whether it was
+// saved.
+std::optional<bool> saveDocument(Connection& con, const QString& path, const DocumentCall& call) {
     QFile::remove(path);
     // Where the desktop has no documents folder yet, it is made.
     QDir().mkpath(QFileInfo(path).absolutePath());
+    if (openWithinBudget(con))
+        return std::nullopt;
     bool saved = false;
-    con.Open();
     try {
         qint64 size = 0;
         TServerMethods1Client proxy(con);
@@ -118,43 +128,18 @@ bool BelgeKaydet(
     return saved;
 }
 
-void tabloYukle(QObject* owner, const Connection& bagc,
-                std::function<DataTable(TServerMethods1Client&)> call,
-                std::function<void(bool hata, DataTable& rows)> done) {
-    tabloYukle(owner, bagc, std::move(call),
-               [done](bool baglanamadi, const QString& hata, DataTable& rows) {
-                   done(baglanamadi || !hata.isEmpty(), rows);
-               });
-}
+}  // namespace
 
-void tabloYukle(QObject* owner, const Connection& bagc,
-                std::function<DataTable(TServerMethods1Client&)> call,
-                std::function<void(bool baglanamadi, const QString& hata, DataTable& rows)> done) {
-    std::shared_ptr<Connection> clone = bagc.CloneConnection();
-    struct Outcome {
-        DataTable rows;
-        bool connected = false;
-        QString error;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    QPointer<QObject> alive(owner);
-    Async([clone, call, outcome] {
-        if (!BaglantiKur(*clone, 0))
-            return;
-        outcome->connected = true;
-        try {
-            TServerMethods1Client proxy(*clone);
-            outcome->rows = call(proxy);
-        } catch (const std::exception& e) {
-            outcome->error = QString::fromUtf8(e.what());
-            if (outcome->error.isEmpty())
-                outcome->error = kBaglantiKurulamiyor;
-        }
-        clone->Close();
-    })->Await([alive, done, outcome] {
-        if (alive)
-            done(!outcome->connected, outcome->error, outcome->rows);
-    });
+void BelgeKaydet(QObject* context, const Connection& con, const QString& path, DocumentCall call,
+                 std::function<void(bool saved)> done) {
+    std::shared_ptr<Connection> clone = con.CloneConnection();
+    runThenCallback(
+        context, [clone, path, call = std::move(call)] { return saveDocument(*clone, path, call); },
+        [done = std::move(done)](std::optional<bool> saved) {
+            if (!saved)
+                showConnectionMessage();
+            done(saved.value_or(false));
+        });
 }
 
 }  // namespace zerda

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "protocol/datatable.h"
+#include "protocol/result.h"
 #include "server/connection.h"
 
 namespace zerda {
@@ -31,33 +32,27 @@ void showConnectionMessage(const QString& text = kBaglantiKurulamiyor);
 inline constexpr int kBaglantiKurAttempts = 11;
 inline constexpr int kBaglantiKurPauseMs = 500;
 
-// (Re)opens a connection: up to 11 attempts 500 ms apart; when all fail and mesaj is 1 the
-// connection message is shown once. Returns whether the connection is open.
+// (Re)opens a connection: up to 11 attempts 500 ms apart, all of them within the connect budget
+// (ZERDA_CONNECT_BUDGET_MS, 10 s), so a server that accepts and never answers costs no more than
+// that. When all fail and mesaj is 1 the connection message is shown once; a refused certificate
+// is always told. Returns whether the connection is open.
 bool BaglantiKur(Connection& baglanti, int mesaj);
+// The same without a word to the user: why the connection is not open, or nothing when it is.
+std::optional<Failure> openWithinBudget(Connection& baglanti);
 
 // Takes over a stream result: reads it from the start in 1024-byte pieces and accepts it only when
 // its length equals the announced size. Nothing when the size is 0 or the length differs.
 std::optional<QByteArray> ReadResultStream(QIODevice& stream, qint64 size);
 
-// Fetches a document the server streams (`call` returns the stream and sets its size) over the
-// connection and saves it as the file: an older file is deleted first, and a failure of any kind
-// (the server's, a size of 0 or a size that differs, the disk's) leaves no file and says nothing.
-// Returns whether the file was saved.
-bool BelgeKaydet(
-    Connection& con, const QString& path,
-    const std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64& size)>& call);
-
-// Loads a table on a background task over a clone of the connection, opened by BaglantiKur with
-// no message of its own. `done` runs on the calling thread with whether anything failed and the
-// rows, unless `owner` is gone by then.
-void tabloYukle(QObject* owner, const Connection& bagc,
-                std::function<DataTable(TServerMethods1Client&)> call,
-                std::function<void(bool hata, DataTable& rows)> done);
-// The same, telling a connection that could not be opened (baglanamadi) from an error of the
-// call, whose text is `hata` (empty when the rows came).
-void tabloYukle(QObject* owner, const Connection& bagc,
-                std::function<DataTable(TServerMethods1Client&)> call,
-                std::function<void(bool baglanamadi, const QString& hata, DataTable& rows)> done);
+// Fetches a document the server streams (`call` returns the stream and sets its size) on a worker
+// over a clone of the connection and saves it as the file: an older file is deleted first, and a
+// failure of any kind (the server's, a size of 0 or a size that differs, the disk's) leaves no
+// file and says nothing; only a server out of reach is told. `done` runs on context's thread with
+// whether the file was saved, unless context is gone by then.
+using DocumentCall =
+    std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64& size)>;
+void BelgeKaydet(QObject* context, const Connection& con, const QString& path, DocumentCall call,
+                 std::function<void(bool saved)> done);
 
 // Copies the reader's remaining rows, with its columns, into the data set, which is opened on them.
 void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet);

@@ -88,7 +88,7 @@ httplib::Headers Connection::headers() const {
     return h;
 }
 
-void Connection::Open() {
+void Connection::Open(int timeLeftMs) {
     if (m_client)
         return;
     const QString host = param(QStringLiteral("HostName"));
@@ -113,12 +113,14 @@ void Connection::Open() {
     client->set_keep_alive(true);
     client->set_tcp_nodelay(
         true);  // a call is a small request: no waiting for the ACK of its headers
-    client->set_connection_timeout(
-        std::chrono::milliseconds(timeoutParam(QStringLiteral("ConnectTimeout"))));
-    const auto readTimeout =
-        std::chrono::milliseconds(timeoutParam(QStringLiteral("CommunicationTimeout")));
-    client->set_read_timeout(readTimeout);
-    client->set_write_timeout(readTimeout);
+    const auto capped = [timeLeftMs](int ms) {
+        return std::chrono::milliseconds(timeLeftMs > 0 ? std::min(ms, timeLeftMs) : ms);
+    };
+    client->set_connection_timeout(capped(timeoutParam(QStringLiteral("ConnectTimeout"))));
+    const int readTimeoutMs = timeoutParam(QStringLiteral("CommunicationTimeout"));
+    // A server that takes the connection and never answers costs no more than the time left.
+    client->set_read_timeout(capped(readTimeoutMs));
+    client->set_write_timeout(capped(readTimeoutMs));
 
     const auto path = livenessPath(param(QStringLiteral("DatasnapContext")));
     const httplib::Result res = client->Get(path.toStdString(), headers());
@@ -132,6 +134,9 @@ void Connection::Open() {
         throw ConnectionError(QStringLiteral("Sunucu bağlantıyı kabul etmedi (%1): HTTP %2")
                                   .arg(where)
                                   .arg(res->status));
+    // The calls themselves may take as long as the setting allows.
+    client->set_read_timeout(std::chrono::milliseconds(readTimeoutMs));
+    client->set_write_timeout(std::chrono::milliseconds(readTimeoutMs));
     m_client = std::move(client);
 }
 

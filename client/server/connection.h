@@ -69,7 +69,8 @@ public:
     const QMap<QString, QString>& params() const { return m_params; }
 
     // Raises ConnectionError when the server can't be reached or doesn't answer the liveness call.
-    void Open();
+    // With a time left (ms), neither the connect nor the liveness call waits longer than that.
+    void Open(int timeLeftMs = 0);
     void Close();
     bool Connected() const { return m_client != nullptr; }
     // A new, closed connection with the same parameters, the credentials included.

@@ -120,6 +120,24 @@ private Q_SLOTS:
         QCOMPARE(late.exitCode(), 0);
     }
 
+    // A server that takes connections and never answers (a hung process) costs no more than the
+    // connect budget, however long the answers may take, and is told once.
+    void hungServerIsGivenUpWithinTheBudget() {
+        QTcpServer hung;
+        QVERIFY(hung.listen(QHostAddress::LocalHost));
+        Settings::override(Setting::ConnectBudgetMs, QStringLiteral("1500"));
+        MessageCounter messages;
+        auto c = connectionTo(hung.serverPort());
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!BaglantiKur(*c, 1));
+        const qint64 elapsed = timer.elapsed();
+        Settings::override(Setting::ConnectBudgetMs, QString());
+        QVERIFY2(elapsed >= 1400 && elapsed < 2500, qPrintable(QString::number(elapsed)));
+        QCOMPARE(messages.count.load(), 1);
+        QCOMPARE(messages.last, kBaglantiKurulamiyor);
+    }
+
     void silentServerTimesOutInsteadOfHanging() {
         // Accepts the connection (the kernel does, into the backlog) and never answers.
         QTcpServer silent;

@@ -23,6 +23,7 @@
 #include "support/connectionmessages.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
+#include "support/waiting.h"
 
 using namespace zerda;
 
@@ -186,6 +187,7 @@ private Q_SLOTS:
             auto* f = qobject_cast<Tayrinti_fatura*>(d);
             if (!f)
                 return 0;
+            settled(f);
             lines = f->fatura.RecordCount();
             total = f->findChild<QLabel*>(QStringLiteral("geneltoplaml"))->text();
             number = f->findChild<QLabel*>(QStringLiteral("_evrakno"))->text();
@@ -245,6 +247,7 @@ private Q_SLOTS:
             auto* t = qobject_cast<Tayrinti_tahsilat*>(d);
             if (!t)
                 return 0;
+            settled(t);
             rows = t->TAH.RecordCount();
             pdf = t->findChild<QPushButton*>(QStringLiteral("belgeyaz"))->isVisibleTo(t);
             if (pdf) {
@@ -257,7 +260,7 @@ private Q_SLOTS:
                 old.open(QIODevice::WriteOnly);
                 old.write("eski");
                 old.close();
-                t->belgeyazClick();
+                stepAndWait(t, &Tayrinti_tahsilat::receiptSaved, [t] { t->belgeyazClick(); });
             }
             return 0;
         });

@@ -23,6 +23,7 @@
 #include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
+#include "support/waiting.h"
 
 using namespace zerda;
 
@@ -50,7 +51,9 @@ class TestRaporlar : public QObject {
         TSonucBilgisi session;
         Tseccari window;
         bool focus(int carino) {
-            window.CariSepetListele(2);
+            if (!stepAndWait(&window, &Tseccari::rowsLoaded,
+                             [this] { window.CariSepetListele(2); }))
+                return false;
             const int field = window.CARILER.FieldIndex(QStringLiteral("CARINO"));
             for (int row = 0; row < window.CARILER.RecordCount(); ++row)
                 if (window.CARILER.cell(row, field).toInt() == carino) {
@@ -175,7 +178,7 @@ private Q_SLOTS:
             opened << url;
             return true;
         });
-        s->window.C1Click();
+        QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved, [&] { s->window.C1Click(); }));
         QCOMPARE(seen.dialogs, 1);
         QVERIFY(!seen.secondShown);
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
@@ -187,7 +190,9 @@ private Q_SLOTS:
         MessageCounter messages;
         opened.clear();
         QCOMPARE(Tseccari::raporYolu(7, 1), path);
-        s->window.RaporAl(7, 1, QDate::currentDate(), QDate::currentDate(), QString());
+        QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved, [&] {
+            s->window.RaporAl(7, 1, QDate::currentDate(), QDate::currentDate(), QString());
+        }));
         QVERIFY(!QFile::exists(path));
         QVERIFY(opened.isEmpty());
         QCOMPARE(MessageBox::shownCount() + messages.count, 0);
@@ -208,7 +213,8 @@ private Q_SLOTS:
         setUrlOpener([](const QUrl&) { return true; });
         const QString path = Tseccari::raporYolu(7, 1);
         QFile::remove(path);
-        s->window.CariAlSatTablosuSatcl1Click();
+        QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved,
+                            [&] { s->window.CariAlSatTablosuSatcl1Click(); }));
         QVERIFY(seen.secondShown);
         const QString text = pdfText(path);
         QVERIFY(text.contains(QStringLiteral("CARİ ALIŞ SATIŞ TABLOSU")));
@@ -245,7 +251,8 @@ private Q_SLOTS:
         const QString path = Tseccari::raporYolu(6, 0);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("rapor6.pdf"));
         QFile::remove(path);
-        s->window.CariTopluAlacakVadeleri1Click();
+        QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved,
+                            [&] { s->window.CariTopluAlacakVadeleri1Click(); }));
         QVERIFY(!seen.secondShown);
         const QString text = pdfText(path);
         QVERIFY2(text.contains(shown), qPrintable(text.left(300)));

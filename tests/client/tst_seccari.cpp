@@ -13,6 +13,7 @@
 #include "account/bakiyesiparisler.h"
 #include "account/oncekisiparisler.h"
 #include "app/mainwindow.h"
+#include "basket/sepet.h"
 #include "common/application.h"
 #include "common/beklesin.h"
 #include "common/desktop.h"
@@ -22,8 +23,10 @@
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
+#include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
+#include "support/waiting.h"
 
 using namespace zerda;
 
@@ -43,9 +46,12 @@ class TestSeccari : public QObject {
         auto w = std::make_unique<Tseccari>();
         w->bag = m_connection.get();
         w->bilgim = &m_session;
+        QSignalSpy shown(w.get(), &Tseccari::countsShown);
         w->SepetSayisiYaz();
         w->TusSonuclari();
         w->show();
+        while (shown.size() < 2 && shown.wait(20000)) {
+        }
         return w;
     }
 
@@ -125,7 +131,7 @@ private Q_SLOTS:
     // and the repricing of type 2; the session stays the salesperson's.
     void balancesOfTheFocusedAccount() {
         auto w = opened();
-        w->CariSepetListele(2);
+        QVERIFY(stepAndWait(w.get(), &Tseccari::rowsLoaded, [&] { w->CariSepetListele(2); }));
         QVERIFY(w->CARILER.RecordCount() > 0);
         w->findChild<TcxGridView*>(QStringLiteral("cxGrid1DBTableView1"))->setFocusedRow(0);
         const int account =
@@ -137,6 +143,7 @@ private Q_SLOTS:
             auto* b = qobject_cast<Tbakiyesiparisler*>(dialog);
             if (!b)
                 return 0;
+            settled(b);
             shownFor = b->bilgi->CARINO();
             rows = b->bakiyesepet.RecordCount();
             TcxGridView* v = b->grid()->view();
@@ -171,7 +178,8 @@ private Q_SLOTS:
         search->clear();
         QTest::keyClicks(search, QStringLiteral("demo tic"));
         QCOMPARE(search->text(), QStringLiteral("DEMO TIC"));
-        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(stepAndWait(w.get(), &Tseccari::rowsLoaded,
+                            [&] { QTest::keyClick(search, Qt::Key_Return); }));
         QCOMPARE(w->CARILER.RecordCount(), 1);
         QVERIFY(w->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isVisible());
         QCOMPARE(w->findChild<QLabel*>(QStringLiteral("carikod"))->text(),
@@ -187,15 +195,22 @@ private Q_SLOTS:
 
     void listsAndAnEmptyResult() {
         auto w = opened();
-        QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("tumcaritus")), Qt::LeftButton);
+        auto click = [&](const char* button) {
+            return stepAndWait(w.get(), &Tseccari::rowsLoaded, [&] {
+                QTest::mouseClick(w->findChild<QToolButton*>(QLatin1String(button)),
+                                  Qt::LeftButton);
+            });
+        };
+        QVERIFY(click("tumcaritus"));
         QCOMPARE(int(w->CARILER.RecordCount()),
                  count(QStringLiteral("SELECT COUNT(*) FROM cariler")));
-        QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("sepettus")), Qt::LeftButton);
+        QVERIFY(click("sepettus"));
         QCOMPARE(int(w->CARILER.RecordCount()),
                  count(QStringLiteral("SELECT COUNT(DISTINCT carino) FROM sepet")));
         auto* search = w->findChild<QLineEdit*>(QStringLiteral("NEdit1"));
         search->setText(QStringLiteral("BÖYLE BİR CARİ YOK"));
-        QTest::keyClick(search, Qt::Key_Return);
+        QVERIFY(stepAndWait(w.get(), &Tseccari::rowsLoaded,
+                            [&] { QTest::keyClick(search, Qt::Key_Return); }));
         QCOMPARE(w->CARILER.RecordCount(), 0);
         QVERIFY(!w->findChild<QGroupBox*>(QStringLiteral("GroupBox1"))->isVisible());
         const int before = m_session.CARINO();
@@ -211,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(m_exits, QList<int>{0});
     }
 
-    void serverDownGoesToTheErrorReport() {
+    // With the server down the list waits once and says so once, the window usable meanwhile.
+    void serverDownIsToldOnce() {
         Connection down;
         down.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         down.setParam(QStringLiteral("Port"), QString::number(AppServerProcess::freePort()));
@@ -220,9 +236,11 @@ private Q_SLOTS:
         w.bilgim = &m_session;
         w.show();
         m_errors.clear();
+        MessageCounter messages;
         QTest::mouseClick(w.findChild<QToolButton*>(QStringLiteral("tumcaritus")), Qt::LeftButton);
-        QCOMPARE(m_errors.size(), 1);
-        QVERIFY(m_errors[0].contains(QStringLiteral("bağlanılamadı")));
+        QVERIFY(settled(w.findChild<TcxGrid*>(QStringLiteral("cxGrid1"))));
+        QCOMPARE(messages.count.load() + m_errors.size(), 1);
+        QCOMPARE(messages.last, kBaglantiKurulamiyor);
     }
 
     void mainWindowTakesTheChosenAccountOver() {
@@ -239,11 +257,14 @@ private Q_SLOTS:
         QTimer::singleShot(0, [] {
             auto* choice = qobject_cast<Tseccari*>(QApplication::activeModalWidget());
             QVERIFY(choice);
-            choice->CariSepetListele(1);
+            QVERIFY(stepAndWait(choice, &Tseccari::rowsLoaded,
+                                [choice] { choice->CariSepetListele(1); }));
             choice->SeciliCariyiAl();
         });
+        QSignalSpy basketLoaded(&main.sepetim(), &Sepet::loaded);
         QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("musteritus")),
                           Qt::LeftButton);
+        QVERIFY(!basketLoaded.isEmpty() || basketLoaded.wait(20000));
         Settings::override(Setting::B2BPort, QString());
         auto* pages = main.findChild<QTabWidget*>(QStringLiteral("sPageControl1"));
         QCOMPARE(pages->currentIndex(), 0);

@@ -19,6 +19,7 @@
 #include "support/demosession.h"
 #include "support/gridcheck.h"
 #include "support/messageboxcloser.h"
+#include "support/waiting.h"
 
 using namespace zerda;
 
@@ -55,6 +56,19 @@ class TestSepet : public QObject {
         QString total(const char* name) const {
             return w.findChild<QLabel*>(QLatin1String(name))->text();
         }
+        // Shows the basket tab and waits for its lines.
+        bool showBasket() {
+            return stepAndWait(&w.sepetim(), &Sepet::loaded, [this] { pages->setCurrentIndex(1); });
+        }
+        // Runs a step on the basket and waits until it has been loaded again.
+        template <class Step>
+        bool andReload(Step step) {
+            return stepAndWait(&w.sepetim(), &Sepet::loaded, step);
+        }
+        template <class Step>
+        bool andTicksSaved(Step step) {
+            return stepAndWait(&w.sepetim(), &Sepet::selectionSaved, step);
+        }
         // Focuses a line in a column of the grid.
         void focus(int row, const char* field) {
             const int column = int(view->gridColumns().indexOf(
@@ -84,11 +98,11 @@ private Q_SLOTS:
             QStringLiteral("UPDATE sepet SET sec = 1 WHERE carino = %1").arg(m_session.CARINO())));
         Window win(m_session);
         QSignalSpy warning(&win.w.sepetim(), &Sepet::warningShown);
-        win.pages->setCurrentIndex(1);
+        QVERIFY(win.showBasket());
         QCOMPARE(win.pages->tabText(1), QStringLiteral("%1=Sepet").arg(lines()));
         QVERIFY(lines() > 1);
         QCOMPARE(win.w.sepet.RecordCount(), lines());
-        QVERIFY(warning.wait(20000));
+        QVERIFY(!warning.isEmpty() || warning.wait(20000));
         QVERIFY(win.w.findChild<QLabel*>(QStringLiteral("lbluyarbakiye"))
                     ->text()
                     .startsWith(QStringLiteral("Vadesi geçmiş borcunuz var: ")));
@@ -113,7 +127,7 @@ private Q_SLOTS:
         win.w.resize(width, 768);
         win.w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&win.w));
-        win.pages->setCurrentIndex(1);
+        QVERIFY(win.showBasket());
         QVERIFY(win.w.sepet.RecordCount() > 1);
         QTest::qWait(50);
         double largest = 0;
@@ -139,22 +153,22 @@ private Q_SLOTS:
         MessageCounter reported;
         QElapsedTimer timer;
         timer.start();
-        win.pages->setCurrentIndex(1);
+        QVERIFY(win.showBasket());
         QCOMPARE(reported.count.load(), 1);
         QVERIFY(timer.elapsed() < 9000);
     }
 
     void tickColumnTogglesOtherColumnsOpenTheLine() {
         Window win(m_session);
-        win.pages->setCurrentIndex(1);
+        QVERIFY(win.showBasket());
         const int before = ticked();
         const QString total = win.total("geneltoplaml");
         win.focus(0, "SEC");
-        win.w.sepetim().Deitir1Click();
+        QVERIFY(win.andTicksSaved([&] { win.w.sepetim().Deitir1Click(); }));
         QCOMPARE(ticked(), before - 1);
         QCOMPARE(win.w.sepet.cell(0, win.w.sepet.FieldIndex(QStringLiteral("SEC"))).toInt(), 0);
         QVERIFY(win.total("geneltoplaml") != total);
-        win.w.sepetim().Deitir1Click();
+        QVERIFY(win.andTicksSaved([&] { win.w.sepetim().Deitir1Click(); }));
         QCOMPARE(ticked(), before);
         QCOMPARE(win.total("geneltoplaml"), total);
 
@@ -168,18 +182,20 @@ private Q_SLOTS:
 
     void tickingAllAndNone() {
         Window win(m_session);
-        win.pages->setCurrentIndex(1);
-        win.w.findChild<QPushButton*>(QStringLiteral("Button5"))->click();
+        QVERIFY(win.showBasket());
+        QVERIFY(win.andTicksSaved(
+            [&] { win.w.findChild<QPushButton*>(QStringLiteral("Button5"))->click(); }));
         QCOMPARE(ticked(), 0);
         QCOMPARE(win.total("geneltoplaml"), QStringLiteral("0,00"));
         QCOMPARE(win.pages->tabText(1), QStringLiteral("%1=Sepet").arg(lines()));  // still counted
-        win.w.findChild<QPushButton*>(QStringLiteral("Button4"))->click();
+        QVERIFY(win.andTicksSaved(
+            [&] { win.w.findChild<QPushButton*>(QStringLiteral("Button4"))->click(); }));
         QCOMPARE(ticked(), lines());
     }
 
     void deletingALineAndTheBasket() {
         Window win(m_session);
-        win.pages->setCurrentIndex(1);
+        QVERIFY(win.showBasket());
         const int before = lines();
         win.focus(0, "STOKADI");
         MessageBox::setNextAnswer(kSonucHayir);
@@ -189,7 +205,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::lastMessage()->defaultButton, Dugme::Hayir);
 
         MessageBox::setNextAnswer(kSonucEvet);
-        win.w.sepetim().SatrSil1Click();
+        QVERIFY(win.andReload([&] { win.w.sepetim().SatrSil1Click(); }));
         QCOMPARE(lines(), before - 1);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Satır silindi !"));
         QCOMPARE(win.pages->tabText(1), QStringLiteral("%1=Sepet").arg(before - 1));
@@ -198,7 +214,7 @@ private Q_SLOTS:
         win.w.sepetim().HepsiniSil1Click();
         QCOMPARE(lines(), before - 1);
         MessageBox::setNextAnswer(kSonucEvet);
-        win.w.sepetim().HepsiniSil1Click();
+        QVERIFY(win.andReload([&] { win.w.sepetim().HepsiniSil1Click(); }));
         QCOMPARE(lines(), 0);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Sepet Silindi !"));
 

@@ -29,6 +29,7 @@
 #include "support/databasecheck.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
+#include "support/waiting.h"
 #include "support/xlsreadback.h"
 
 using namespace zerda;
@@ -117,11 +118,17 @@ class TestSiparis : public QObject {
             w.sbilgi().Kopyala(session);
             signIn(w.bagc(), session);
         }
+        // Shows the basket tab and waits for the choices of the panel, its last step.
         void showBasket() {
-            pages->setCurrentIndex(0);
-            pages->setCurrentIndex(1);
+            QVERIFY(stepAndWait(&panel, &SiparisPaneli::choicesLoaded, [this] {
+                pages->setCurrentIndex(0);
+                pages->setCurrentIndex(1);
+            }));
         }
-        void chooseCargoType(int entry) { boxkargo->button(entry)->click(); }
+        void chooseCargoType(int entry) {
+            QVERIFY(stepAndWait(&panel, &SiparisPaneli::companiesLoaded,
+                                [this, entry] { boxkargo->button(entry)->click(); }));
+        }
         QStringList companies() const {
             QStringList out;
             for (int i = 0; i < kargocombo->count(); ++i)
@@ -129,6 +136,10 @@ class TestSiparis : public QObject {
             return out;
         }
         void send() { w.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }
+        // Sends and waits for the server's answer and what follows it.
+        void sendAndWait() {
+            QVERIFY(stepAndWait(&panel, &SiparisPaneli::orderSent, [this] { send(); }));
+        }
     };
 
 private Q_SLOTS:
@@ -302,9 +313,9 @@ private Q_SLOTS:
 
     void answeringNoSendsNothing() {
         Window win(m_session);
-        win.showBasket();
         QSignalSpy warning(&win.w.sepetim(), &Sepet::warningShown);
-        QVERIFY(warning.wait(20000));
+        win.showBasket();
+        QVERIFY(!warning.isEmpty() || warning.wait(20000));
         win.teslimbox->button(0)->click();
         win.chooseCargoType(TekFirma);
         win.aciklamagir->setPlainText(QStringLiteral("Öğleden önce lütfen"));
@@ -339,7 +350,7 @@ private Q_SLOTS:
         Confirmation answer(true);
         MessageBox::setNextAnswer(kSonucTamam);
         const int before = orders();
-        win.send();
+        win.sendAndWait();
         QVERIFY(
             answer.summary.endsWith(QStringLiteral("\r\nKargo    : Marmara Kargo\r\nAçıklama : ")));
         QCOMPARE(orders(), before + 1);
@@ -370,7 +381,7 @@ private Q_SLOTS:
         MessageBox::resetLog();
         if (!reachable)  // the connection message, then the failure
             QTest::ignoreMessage(QtWarningMsg, qPrintable(kBaglantiKurulamiyor));
-        win.send();
+        win.sendAndWait();
         QVERIFY(answer.seen);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Sipariş Göndermede Hata"));
         QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Hata);
@@ -389,7 +400,8 @@ private Q_SLOTS:
                               QString::number(AppServerProcess::freePort()));
         MessageBox::resetLog();
         QTest::ignoreMessage(QtWarningMsg, qPrintable(kBaglantiKurulamiyor));
-        win.panel.TeslimKargoGetir();
+        QVERIFY(stepAndWait(&win.panel, &SiparisPaneli::choicesLoaded,
+                            [&] { win.panel.TeslimKargoGetir(); }));
         QCOMPARE(win.teslimbox->count(), 4);
         QCOMPARE(win.boxkargo->ItemIndex(), int(IkiFirma));
         QTest::ignoreMessage(QtWarningMsg, qPrintable(kBaglantiKurulamiyor));
@@ -429,7 +441,10 @@ private Q_SLOTS:
                         QTest::keyClick(d->adet(), Qt::Key_Return);
                     });
                 });
-            win.w.stokListesi()->cxGrid1DBTableView1DblClick();
+            QSignalSpy reloaded(&win.w.sepetim(), &Sepet::loaded);
+            QVERIFY(stepAndWait(win.w.urunAcici(), &UrunAcici::lineSent,
+                                [&] { win.w.stokListesi()->cxGrid1DBTableView1DblClick(); }));
+            QVERIFY(anotherOne(reloaded));
             disconnect(c);
         };
         addFromSearch(QStringLiteral("ZR100012"), 3);
@@ -442,7 +457,8 @@ private Q_SLOTS:
         const int tick = int(
             view->gridColumns().indexOf(view->column(view->objectName() + QStringLiteral("SEC"))));
         view->setCurrentIndex(view->model()->index(1, tick));
-        win.w.sepetim().Deitir1Click();
+        QVERIFY(stepAndWait(&win.w.sepetim(), &Sepet::selectionSaved,
+                            [&] { win.w.sepetim().Deitir1Click(); }));
         ClientDataSet& sepet = win.w.sepet;
         sepet.First();
         QCOMPARE(sepet.FieldByName(QStringLiteral("STOKNO")).AsInteger(), 12);
@@ -466,7 +482,9 @@ private Q_SLOTS:
         const int before = orders();
         Confirmation answer(true);
         MessageBox::setNextAnswer(kSonucTamam);
-        win.send();
+        QSignalSpy reloaded(&win.w.sepetim(), &Sepet::loaded);
+        win.sendAndWait();
+        QVERIFY(anotherOne(reloaded));
         QVERIFY(answer.summary.contains(QStringLiteral("\r\nTutar    : ") + total + "\r\n"));
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Siparişiniz Gönderildi !"));
         QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Bilgi);

@@ -19,6 +19,7 @@
 #include "support/connectionmessages.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
+#include "support/waiting.h"
 
 using namespace zerda;
 
@@ -87,8 +88,10 @@ class TestSiparisler : public QObject {
     template <typename W>
     static void whenShown(std::function<void(W*)> look, int result = QDialog::Rejected) {
         setModalHandler([look, result](QDialog* dialog) {
-            if (auto* w = qobject_cast<W*>(dialog))
+            if (auto* w = qobject_cast<W*>(dialog)) {
+                settled(w);
                 look(w);
+            }
             return result;
         });
     }
@@ -220,14 +223,13 @@ private Q_SLOTS:
         win.w.bagc().setParam(QStringLiteral("Port"),
                               QString::number(AppServerProcess::freePort()));
         win.pages->setCurrentIndex(0);
-        MessageBox::setNextAnswer(kSonucTamam);
+        MessageCounter reported;
         QSignalSpy done(win.w.oncekiler(), &OncekiSiparisler::loadFinished);
         win.pages->setCurrentWidget(win.pages->findChild<QWidget*>(QStringLiteral("sonceki")));
         QVERIFY(done.wait(30000));
         QVERIFY(done.first().at(0).toBool());
-        QCOMPARE(MessageBox::shownCount(), 1);
-        QCOMPARE(MessageBox::lastMessage()->text,
-                 QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QCOMPARE(reported.count.load(), 1);
+        QCOMPARE(reported.last, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
         QVERIFY(win.w.ONCEKILER.RecordCount() > 0);  // the rows it held stay
 
         MessageBox::resetLog();
@@ -303,6 +305,7 @@ private Q_SLOTS:
             win.pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler")));
         Tbakiyesiparisler* b = win.w.bakiyeler();
         QVERIFY(b);
+        QVERIFY(settled(b));
         QVERIFY(!b->findChild<QWidget*>(QStringLiteral("Button1"))->isVisibleTo(b));
         const int open = number(QStringLiteral("SELECT COUNT(*) FROM siparis_satirlari l JOIN "
                                                "siparisler o ON o.siparisno = l.siparisno WHERE "
@@ -326,6 +329,7 @@ private Q_SLOTS:
             if (order == previous)
                 continue;
             b->grid()->view()->setFocusedRow(row);
+            QVERIFY(settled(b));
             QCOMPARE(text(b, "_sipdurun"), names.at(stateOf(order)));
             previous = order;
             ++seen;
@@ -343,7 +347,7 @@ private Q_SLOTS:
         win.pages->setCurrentWidget(
             win.pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler")));
         Tbakiyesiparisler* b = win.w.bakiyeler();
-        QVERIFY(b && b->bakiyesepet.RecordCount() > 1);
+        QVERIFY(b && settled(b) && b->bakiyesepet.RecordCount() > 1);
         auto lineOf = [&](int row) {
             return b->bakiyesepet.cell(row, b->bakiyesepet.FieldIndex(QStringLiteral("SIRANO")))
                 .toInt();
@@ -367,6 +371,7 @@ private Q_SLOTS:
         const int rows = b->bakiyesepet.RecordCount();
         MessageBox::setNextAnswer(kSonucEvet);
         b->B1Click();
+        QVERIFY(settled(b));
         QCOMPARE(openOf(first), 0.0);
         QCOMPARE(b->bakiyesepet.RecordCount(), rows - 1);
 
@@ -396,6 +401,7 @@ private Q_SLOTS:
             return int(QDialog::Accepted);
         });
         b->B2Click();
+        QVERIFY(settled(b));
         QCOMPARE(oldBalance, QLocale().toString(before, 'g', 15));
         QCOMPARE(limits, (std::pair{1, 1000}));
         QVERIFY(!onHandShown);  // a dealer has no quantity on hand to read

@@ -15,6 +15,7 @@
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
+#include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
 #include "support/gridcheck.h"
@@ -154,14 +155,26 @@ private Q_SLOTS:
         QVERIFY(win.w.stok.RecordCount() > 0);
         win.w.bagc().setParam(QStringLiteral("Port"),
                               QString::number(AppServerProcess::freePort()));
-        MessageBox::setNextAnswer(kSonucTamam);
+        MessageCounter reported;
         QVERIFY(!win.search(QStringLiteral("BALATA")));
         QCOMPARE(win.w.stok.RecordCount(), 0);
         QCOMPARE(win.caption(), QStringLiteral("Stok Listesi"));
-        QCOMPARE(MessageBox::shownCount(), 1);
-        QCOMPARE(MessageBox::lastMessage()->text,
-                 QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Hata);
+        QCOMPARE(reported.count.load(), 1);
+        QCOMPARE(reported.last, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
+        QVERIFY(win.araedit->isEnabled());
+    }
+
+    // A search the server refuses is told in the server's own words, not as a lost connection.
+    void refusedSearchTellsTheServersReason() {
+        Window win(m_session);
+        QStringList said;
+        setErrorReporter([&said](const QString& message) { said << message; });
+        MessageCounter connectionMessages;
+        QVERIFY(!win.search(QStringLiteral("A B C D E F G H I J K L M")));
+        setErrorReporter({});
+        QCOMPARE(connectionMessages.count.load(), 0);
+        QCOMPARE(said.size(), 1);
+        QVERIFY2(said.first().contains(QStringLiteral("kelime")), qPrintable(said.first()));
         QVERIFY(win.araedit->isEnabled());
     }
 

@@ -21,8 +21,10 @@
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
+#include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
+#include "support/waiting.h"
 
 using namespace zerda;
 
@@ -90,19 +92,39 @@ class TestUrun : public QObject {
 
     // Opens the product of the list's row in the window's opener; `answer` runs on the shown
     // dialog, which then closes with OK or Cancel.
+    // Waits for the dialog (the basket may come first) and, after OK, for the server's answer.
     static void open(UrunAcici& opener, UrunAcici::Mod mode, ClientDataSet& list, int stokno,
                      const std::function<bool(Tstokayarinti&)>& answer) {
+        bool accepted = false;
         QMetaObject::Connection c =
             QObject::connect(&opener, &UrunAcici::dialogReady, [&](Tstokayarinti* dialog) {
-                QTimer::singleShot(0, dialog, [dialog, &answer] {
-                    if (answer(*dialog))
+                QTimer::singleShot(0, dialog, [dialog, &answer, &accepted] {
+                    accepted = answer(*dialog);
+                    if (accepted)
                         dialog->accept();
                     else
                         dialog->reject();
                 });
             });
+        QSignalSpy shown(&opener, &UrunAcici::dialogReady);
+        QSignalSpy sent(&opener, &UrunAcici::lineSent);
         opener.UrunuAc(mode, list, stokno);
+        QVERIFY(!shown.isEmpty() || shown.wait(20000));
+        if (accepted)
+            QVERIFY(!sent.isEmpty() || sent.wait(20000));
         QObject::disconnect(c);
+    }
+
+    // Runs a step that sends a line of the basket and waits until the basket has been shown
+    // again after the server's answer.
+    template <class Step>
+    static bool sentAndReloaded(TForm1& w, Step step) {
+        QSignalSpy sent(w.urunAcici(), &UrunAcici::lineSent);
+        QSignalSpy loaded(&w.sepetim(), &Sepet::loaded);
+        step();
+        if (sent.isEmpty() && !sent.wait(20000))
+            return false;
+        return anotherOne(loaded);
     }
 
 private Q_SLOTS:
@@ -279,7 +301,7 @@ private Q_SLOTS:
                     QTest::keyClick(d->adet(), Qt::Key_Return);  // Enter closes with OK
                 });
             });
-        w.stokListesi()->cxGrid1DBTableView1DblClick();
+        QVERIFY(sentAndReloaded(w, [&] { w.stokListesi()->cxGrid1DBTableView1DblClick(); }));
         disconnect(c);
         QCOMPARE(basketLines(12), 1);
         auto* pages = w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"));
@@ -299,7 +321,7 @@ private Q_SLOTS:
                 d->findChild<QPushButton*>(QStringLiteral("ParcaliTus1"))->click();
             });
         });
-        w.stokListesi()->cxGrid1DBTableView1DblClick();
+        QVERIFY(sentAndReloaded(w, [&] { w.stokListesi()->cxGrid1DBTableView1DblClick(); }));
         disconnect(c);
         QCOMPARE(shownQuantity, 3);
         QCOMPARE(basketLines(12), 1);
@@ -325,7 +347,8 @@ private Q_SLOTS:
                 .toInt();
         MessageBox::resetLog();
         Tstokayarinti dialog(nullptr, with);
-        w.urunAcici()->ResimGetir(with, dialog);
+        QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::pictureFetched,
+                            [&] { w.urunAcici()->ResimGetir(with, dialog); }));
         const QPixmap server = dialog.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap();
         QVERIFY(!server.isNull());
         QSignalSpy loaded(dialog.asyncResim(), &TAsyncResim::loaded);
@@ -334,7 +357,8 @@ private Q_SLOTS:
         QCOMPARE(loaded.first().at(0).toBool(), true);
 
         Tstokayarinti empty(nullptr, without);
-        w.urunAcici()->ResimGetir(without, empty);
+        QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::pictureFetched,
+                            [&] { w.urunAcici()->ResimGetir(without, empty); }));
         QVERIFY(empty.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
         // Without a picture a quiet frame says so, also once the address gave none.
         QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("Image1"))->text(),
@@ -388,19 +412,19 @@ private Q_SLOTS:
                 caption = d->label("Label2")->text();
                 QTimer::singleShot(0, d, &QDialog::reject);
             });
-        w.kampanyalilar()->DblClick();
+        QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::dialogReady,
+                            [&] { w.kampanyalilar()->DblClick(); }));
         disconnect(c);
         QCOMPARE(caption, QStringLiteral("Kampanyalı Fiyat:"));
 
         // Server down: the list keeps what it had, the message comes once.
         w.bagc().setParam(QStringLiteral("Port"), QString::number(AppServerProcess::freePort()));
-        MessageBox::resetLog();
-        MessageBox::setNextAnswer(kSonucTamam);
+        MessageCounter reported;
         pages->setCurrentIndex(4);
         QVERIFY(freshLoads.wait(20000));
         QCOMPARE(freshLoads.last().at(0).toBool(), true);
-        QCOMPARE(MessageBox::shownCount(), 1);
-        QCOMPARE(MessageBox::lastMessage()->text, kBaglantiKurulamiyor);
+        QCOMPARE(reported.count.load(), 1);
+        QCOMPARE(reported.last, kBaglantiKurulamiyor);
         QCOMPARE(w.YENILER.RecordCount(), fresh);
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("cxGrid6"))->isEnabled());
     }
