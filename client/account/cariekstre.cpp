@@ -3,11 +3,11 @@
 #include <QTabWidget>
 
 #include "account/evrakayrinti.h"
-#include "catalogue/stokkolonlari.h"
 #include "common/controls.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
+#include "common/stokkolonlari.h"
 #include "common/utils.h"
 #include "common/waitmark.h"
 #include "server/calls.h"

@@ -11,11 +11,11 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "catalogue/stokkolonlari.h"
 #include "common/controls.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/gridexport.h"
+#include "common/stokkolonlari.h"
 #include "common/toplamlar.h"
 #include "common/utils.h"
 #include "common/waitmark.h"

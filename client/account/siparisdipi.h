@@ -3,8 +3,8 @@
 #include <QList>
 #include <QWidget>
 
-#include "catalogue/stokkolonlari.h"
 #include "common/clientdataset.h"
+#include "common/stokkolonlari.h"
 #include "protocol/records.h"
 
 class QLabel;

@@ -19,6 +19,7 @@
 #include "account/cariekstre.h"
 #include "account/oncekisiparisler.h"
 #include "account/sanalpos.h"
+#include "app/accountchoice.h"
 #include "app/tabpainter.h"
 #include "basket/sepet.h"
 #include "basket/siparispaneli.h"
@@ -42,7 +43,6 @@
 #include "news/bantlar.h"
 #include "news/duyurular.h"
 #include "sales/raporform.h"
-#include "sales/seccari.h"
 #include "server/calls.h"
 #include "server/proxim.h"
 #include "session/girisformu.h"
@@ -537,6 +537,9 @@ bool TForm1::GirisYap() {
         Tgirisform dialog(this);
         dialog.bagim = m_bagc.get();
         dialog.Bilgim = &m_sbilgi;
+        dialog.chooseAccount = [this](QWidget* owner) {
+            return chooseAccount(owner, m_bagc.get(), &m_sbilgi);
+        };
         if (dialog.exec() != QDialog::Accepted) {
             terminateProcess(0);
             return false;
@@ -765,14 +768,7 @@ void TForm1::R1Click() {
 }
 
 void TForm1::CariDegistir() {
-    {
-        Tseccari choice(this);
-        choice.bag = m_bagc.get();
-        choice.bilgim = &m_sbilgi;
-        choice.SepetSayisiYaz();
-        choice.TusSonuclari();
-        choice.exec();
-    }
+    chooseAccount(this, m_bagc.get(), &m_sbilgi);
     findChild<QLabel*>(QStringLiteral("kullanicilbl"))->setText(m_sbilgi.ADI());
     findChild<QLabel*>(QStringLiteral("cariadilbl"))->setText(m_sbilgi.CariAdi());
     findChild<QLabel*>(QStringLiteral("saticilbl"))

@@ -4,11 +4,11 @@
 #include <QLineEdit>
 #include <QTabWidget>
 
-#include "catalogue/stokkolonlari.h"
 #include "common/controls.h"
 #include "common/counters.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
+#include "common/stokkolonlari.h"
 #include "common/utils.h"
 #include "common/waitmark.h"
 #include "server/calls.h"

@@ -8,13 +8,13 @@
 #include <QTabWidget>
 #include <QToolButton>
 
-#include "catalogue/stokkolonlari.h"
 #include "common/beklesin.h"
 #include "common/counters.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/resources.h"
+#include "common/stokkolonlari.h"
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"

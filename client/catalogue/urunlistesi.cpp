@@ -3,12 +3,12 @@
 #include <QPointer>
 #include <QTabWidget>
 
-#include "catalogue/stokkolonlari.h"
 #include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/counters.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
+#include "common/stokkolonlari.h"
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"

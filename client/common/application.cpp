@@ -9,7 +9,6 @@
 
 #include "common/beklesin.h"
 #include "common/mesajgoster.h"
-#include "server/calls.h"
 
 namespace zerda {
 
@@ -59,7 +58,7 @@ void Application::useTurkishFormats() {
     QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey));
 }
 
-void Application::installReporters() {
+void Application::installReporters(const ConnectionSinkInstaller& installConnectionSink) {
     setErrorReporter([](const QString& message) {
         RunOnUiThread([&] {
             QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(),
@@ -70,9 +69,11 @@ void Application::installReporters() {
             box.exec();
         });
     });
-    setConnectionMessageHandler([](const QString& text) {
-        RunOnUiThread([&] { MesajGoster(text, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam); });
-    });
+    if (installConnectionSink)
+        installConnectionSink([](const QString& text) {
+            RunOnUiThread(
+                [&] { MesajGoster(text, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam); });
+        });
 }
 
 }  // namespace zerda

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 
 namespace zerda {
 
@@ -12,9 +13,12 @@ public:
     Application(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // Shows reported errors in a message box and connection messages with the program's message
-    // box, both on the user-interface thread.
-    static void installReporters();
+    // Shows reported errors in a message box, and hands the installer the program's message box
+    // as the sink for connection messages (the connection layer's setter); both show on the
+    // user-interface thread.
+    using ConnectionSinkInstaller =
+        std::function<void(std::function<void(const QString& text)> sink)>;
+    static void installReporters(const ConnectionSinkInstaller& installConnectionSink = {});
     // Qt's own texts (the file dialog, the edit boxes' menu, the standard buttons) in Turkish,
     // from the system's Qt translations; false when they are not installed.
     static bool installTurkishTranslations();

@@ -7,12 +7,12 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "catalogue/stokkolonlari.h"
 #include "common/controls.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/gridgroups.h"
 #include "common/mesajgoster.h"
+#include "common/stokkolonlari.h"
 #include "common/utils.h"
 #include "protocol/tdate.h"
 #include "server/calls.h"

@@ -16,7 +16,6 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-#include "account/bakiyesiparisler.h"
 #include "common/beklesin.h"
 #include "common/controls.h"
 #include "common/desktop.h"
@@ -412,17 +411,7 @@ void Tseccari::B1Click() {
     TSonucBilgisi account;
     account.Kopyala(*bilgim);
     account.setCARINO(CARILER.cell(row, field).toInt());
-    Tbakiyesiparisler window(this);
-    window.bagim = bag;
-    window.bilgi = &account;
-    fillScreen(&window);
-    if (bilgim->MusteriTipi() == 2)
-        window.fiyatDegistirmeAc();
-    TcxGridView* view = window.grid()->view();
-    for (const char* field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
-        kolonuAyarla(view, QLatin1String(field), true);
-    window.BakiyeAlalim();
-    modalGoster(&window);
+    Q_EMIT balancesWanted(account);
 }
 
 void Tseccari::SeciliCariyiAl() {

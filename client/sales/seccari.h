@@ -41,7 +41,8 @@ public:
     void CarileriAra();
     void CariSepetListele(int n);
     void SeciliCariyiAl();
-    // "Bakiyelerini Göster": the focused account's open balances, the session left as it is.
+    // "Bakiyelerini Göster": asks for the focused account's open balances (balancesWanted), the
+    // session left as it is.
     void B1Click();
 
     // The reports: the focused account's summary at a date, the purchases and sales of the
@@ -60,6 +61,8 @@ Q_SIGNALS:
     void countsShown();
     void rowsLoaded();
     void reportSaved(bool saved);
+    // The session record with the focused account in it, for its balances.
+    void balancesWanted(const TSonucBilgisi& account);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -11,7 +11,6 @@
 #include "common/mesajgoster.h"
 #include "common/resources.h"
 #include "common/settings.h"
-#include "sales/seccari.h"
 #include "server/calls.h"
 #include "server/proxim.h"
 #include "session/ayarlar.h"
@@ -284,12 +283,7 @@ void Tgirisform::fail(const QString& text, int kind) {
 }
 
 void Tgirisform::CariSec() {
-    Tseccari choice(this);
-    choice.bag = bagim;
-    choice.bilgim = Bilgim;
-    choice.SepetSayisiYaz();
-    choice.TusSonuclari();
-    if (choice.exec() != QDialog::Accepted)
+    if (!chooseAccount || !chooseAccount(this))
         terminateProcess(0);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -31,6 +32,9 @@ public:
     QString idsi;                     // the workstation identifier, computed at creation
     Connection* bagim = nullptr;      // the opener's connection
     TSonucBilgisi* Bilgim = nullptr;  // the opener's session record itself
+    // A salesperson's choice of the account, over the login; false when none was chosen (the
+    // program then ends).
+    std::function<bool(QWidget* owner)> chooseAccount;
 
     void Button1Click();
 

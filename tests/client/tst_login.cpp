@@ -649,6 +649,7 @@ private Q_SLOTS:
         // Drives whatever modal window is open: the login, then (for a salesperson) the choice.
         QTimer driver;
         bool loginStarted = false;
+        bool searched = false;
         connect(&driver, &QTimer::timeout, [&] {
             QWidget* modal = QApplication::activeModalWidget();
             if (auto* login = qobject_cast<Tgirisform*>(modal); login && !loginStarted) {
@@ -658,8 +659,13 @@ private Q_SLOTS:
                     ->setText(QStringLiteral("1234"));
                 login->Button1Click();
             } else if (auto* choice = qobject_cast<Tseccari*>(modal)) {
-                choice->CarileriAra();
-                choice->SeciliCariyiAl();
+                // The accounts come on a worker: one search, then the choice once they are in.
+                if (choice->CARILER.Active() && choice->CARILER.RecordCount() > 0)
+                    choice->SeciliCariyiAl();
+                else if (!searched) {
+                    searched = true;
+                    choice->CarileriAra();
+                }
             }
         });
         driver.start(50);

@@ -21,6 +21,7 @@
 #include "common/ownrowsview.h"
 #include "common/resources.h"
 #include "common/settings.h"
+#include "server/calls.h"
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
@@ -305,7 +306,7 @@ private Q_SLOTS:
 
 int main(int argc, char* argv[]) {
     Application app(argc, argv);
-    Application::installReporters();
+    Application::installReporters(&zerda::setConnectionMessageHandler);
     TestMainWindow test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -12,6 +12,7 @@
 
 #include "account/bakiyesiparisler.h"
 #include "account/oncekisiparisler.h"
+#include "app/accountchoice.h"
 #include "app/mainwindow.h"
 #include "basket/sepet.h"
 #include "common/application.h"
@@ -46,6 +47,7 @@ class TestSeccari : public QObject {
         auto w = std::make_unique<Tseccari>();
         w->bag = m_connection.get();
         w->bilgim = &m_session;
+        wireAccountChoice(*w);
         QSignalSpy shown(w.get(), &Tseccari::countsShown);
         w->SepetSayisiYaz();
         w->TusSonuclari();

@@ -1,4 +1,4 @@
-#include "catalogue/stokkolonlari.h"
+#include "common/stokkolonlari.h"
 
 #include "common/resources.h"
 

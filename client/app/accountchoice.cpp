@@ -1,0 +1,44 @@
+#include "app/accountchoice.h"
+
+#include "account/bakiyesiparisler.h"
+#include "account/siparisdipi.h"
+#include "common/desktop.h"
+#include "common/grid.h"
+#include "sales/seccari.h"
+
+namespace zerda {
+
+namespace {
+
+void showBalances(Tseccari& choice, const TSonucBilgisi& account) {
+    Tbakiyesiparisler window(&choice);
+    window.bagim = choice.bag;
+    window.bilgi = &account;
+    fillScreen(&window);
+    if (choice.bilgim->MusteriTipi() == 2)
+        window.fiyatDegistirmeAc();
+    TcxGridView* view = window.grid()->view();
+    for (const char* field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
+        kolonuAyarla(view, QLatin1String(field), true);
+    window.BakiyeAlalim();
+    modalGoster(&window);
+}
+
+}  // namespace
+
+void wireAccountChoice(Tseccari& choice) {
+    QObject::connect(&choice, &Tseccari::balancesWanted, &choice,
+                     [&choice](const TSonucBilgisi& account) { showBalances(choice, account); });
+}
+
+bool chooseAccount(QWidget* owner, Connection* connection, TSonucBilgisi* session) {
+    Tseccari choice(owner);
+    choice.bag = connection;
+    choice.bilgim = session;
+    wireAccountChoice(choice);
+    choice.SepetSayisiYaz();
+    choice.TusSonuclari();
+    return choice.exec() == QDialog::Accepted;
+}
+
+}  // namespace zerda
