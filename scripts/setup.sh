@@ -10,7 +10,7 @@ packages=(
   libgl-dev
   qtkeychain-qt6-dev
   libcpp-httplib-dev libmicrohttpd-dev qt6-translations-l10n libsqlite3-dev libsodium-dev rapidjson-dev libjpeg62-turbo-dev libgif-dev libgsf-1-dev libfreexl-dev libssl-dev zlib1g-dev libbrotli-dev libcairo2-dev poppler-utils
-  openssl clang-format fonts-liberation fonts-dejavu-core
+  openssl clang-format clang-tidy fonts-dejavu-core
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include "account/oncekisiparisler.h"
 #include "account/sanalpos.h"
 #include "app/accountchoice.h"
+#include "app/startup.h"
 #include "app/tabpainter.h"
 #include "basket/sepet.h"
 #include "basket/siparispaneli.h"
@@ -292,11 +293,13 @@ QWidget* TForm1::buildHeader() {
         {QStringLiteral("Kullanıcı: "), QStringLiteral("kullanicilbl")},
         {QStringLiteral("Firma: "), QStringLiteral("cariadilbl")},
         {QStringLiteral("Temsilci: "), QStringLiteral("saticilbl")}};
+    QLabel** values[] = {&m_ui.kullanicilbl, &m_ui.cariadilbl, &m_ui.saticilbl};
     for (int i = 0; i < rows.size(); ++i) {
         auto* caption = new QLabel(rows[i].first, info);
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(caption, i, 0);
-        grid->addWidget(namedLabel(info, rows[i].second, rows[i].second), i, 1);
+        *values[i] = namedLabel(info, rows[i].second, rows[i].second);
+        grid->addWidget(*values[i], i, 1);
         grid->setRowStretch(i, 1);
     }
     grid->setColumnStretch(0, 18);
@@ -562,55 +565,27 @@ void TForm1::Baslat() {
 }
 
 void TForm1::BaslangicGorevi() {
-    // The worker gets copies: the session record and the main connection stay with this thread.
-    // Every load has a connection clone of its own.
-    const TSonucBilgisi session = m_sbilgi;
-    std::vector<std::shared_ptr<Connection>> clones;
-    for (int i = 0; i < 6; ++i)
-        clones.push_back(m_bagc->CloneConnection());
-    QPointer<TForm1> self(this);
-    QPointer<Bantlar> bantlar(m_bantlar);
-    Async([self, bantlar, session, clones] {
-        // A load the server answers with an error is reported, and the next ones still run.
-        const std::vector<std::function<void()>> steps = {
-            [&] { AnaBilgiAl(self, session); },
-            [&] { Bantlar::KayanYaziAl(bantlar, *clones[0]); },
-            [&] { Bantlar::BannerREsimAl(bantlar, *clones[1]); },
-            [&] { Bantlar::BannerREsimAlUst(bantlar, *clones[2]); },
-            [&] { Bantlar::BannerREsimAlAlt(bantlar, *clones[3]); },
-            [&] { AcilisReklamAdetAl(self, *clones[4]); },
-            [&] { BalonYaz(self, *clones[5], session); }};
-        for (const auto& step : steps)
-            runReportingErrors(step);
-    })->Await([self] {
-        if (!self)
-            return;
-        Q_EMIT self->startupFinished();
-        self->AcilisReklamGoster();
+    showHeader();
+    StartupSequence::Parts parts;
+    parts.connection = m_bagc.get();
+    parts.session.Kopyala(m_sbilgi);
+    parts.bantlar = m_bantlar;
+    parts.setCaption = [this](const QString& tab, const QString& caption) {
+        sayacYaz(tab, caption);
+    };
+    parts.setAdvertCount = [this](int count) {
+        _acilisadet = count;
+        sayacYaz(QStringLiteral("sTabSheetduyuru"),
+                 QString::number(count) + QStringLiteral("=Duyurular"));
+    };
+    _acilisadet = 0;
+    auto* startup = new StartupSequence(std::move(parts), this);
+    connect(startup, &StartupSequence::finished, this, [this, startup] {
+        startup->deleteLater();
+        Q_EMIT startupFinished();
+        AcilisReklamGoster();
     });
-}
-
-void TForm1::AcilisReklamAdetAl(QPointer<TForm1> window, Connection& clone) {
-    RunOnUiThread([&] {
-        if (window)
-            window->_acilisadet = 0;
-    });
-    if (!BaglantiKur(clone, 1))
-        return;
-    try {
-        TServerMethods1Client proxy(clone);
-        const int count = proxy.AcilisReklamAdet();
-        RunOnUiThread([&] {
-            if (!window)
-                return;
-            window->_acilisadet = count;
-            window->sayacYaz(QStringLiteral("sTabSheetduyuru"),
-                             QString::number(count) + QStringLiteral("=Duyurular"));
-        });
-    } catch (const Error&) {
-        // No adverts are offered.
-    }
-    clone.Close();
+    startup->start();
 }
 
 void TForm1::AcilisReklamGoster() {
@@ -653,45 +628,12 @@ void TForm1::WebSitesi1Click() {
     search->setFocus();
 }
 
-void TForm1::AnaBilgiAl(QPointer<TForm1> window, const TSonucBilgisi& s) {
-    RunOnUiThread([window, &s] {
-        if (!window)
-            return;
-        window->findChild<QLabel*>(QStringLiteral("kullanicilbl"))->setText(s.ADI());
-        window->findChild<QLabel*>(QStringLiteral("cariadilbl"))->setText(s.CariAdi());
-        window->findChild<QLabel*>(QStringLiteral("saticilbl"))
-            ->setText(s.SaticiAdi() + QStringLiteral(" Telefonu: ") + s.SaticiTelefon() +
-                      QStringLiteral(" email: ") + s.SaticiMail());
-    });
-}
-
-void TForm1::BalonYaz(QPointer<TForm1> window, Connection& clone, const TSonucBilgisi& session) {
-    TSonucBilgisi copy;
-    copy.Kopyala(session);
-    if (!BaglantiKur(clone, 1))
-        return;
-    TServerMethods1Client proxy(clone);
-    TableReader counters = proxy.BalonGetir(copy);
-    while (counters.Next()) {
-        const int basket = counters.GetInt32(0), newItems = counters.GetInt32(1),
-                  campaign = counters.GetInt32(2), news = counters.GetInt32(3);
-        const double balances = counters.GetDouble(4);
-        RunOnUiThread([&] {
-            if (!window)
-                return;
-            window->sayacYaz(QStringLiteral("ssepet"),
-                             sayacBasligi(basket, QStringLiteral("Sepet")));
-            window->sayacYaz(QStringLiteral("syeniler"),
-                             sayacBasligi(newItems, QStringLiteral("Yeni Stoklar")));
-            window->sayacYaz(QStringLiteral("skampanyali"),
-                             sayacBasligi(campaign, QStringLiteral("Kampanyalı")));
-            window->sayacYaz(QStringLiteral("sTabSheetduyuru"),
-                             sayacBasligi(news, QStringLiteral("Duyurular")));
-            window->sayacYaz(QStringLiteral("sTabbakiyeler"),
-                             sayacBasligi(balances, QStringLiteral("Bakiyeler")));
-        });
-    }
-    clone.Close();
+void TForm1::showHeader() {
+    m_ui.kullanicilbl->setText(m_sbilgi.ADI());
+    m_ui.cariadilbl->setText(m_sbilgi.CariAdi());
+    m_ui.saticilbl->setText(m_sbilgi.SaticiAdi() + QStringLiteral(" Telefonu: ") +
+                            m_sbilgi.SaticiTelefon() + QStringLiteral(" email: ") +
+                            m_sbilgi.SaticiMail());
 }
 
 void TForm1::sayacYaz(const QString& tabName, const QString& caption) {
@@ -769,11 +711,7 @@ void TForm1::R1Click() {
 
 void TForm1::CariDegistir() {
     chooseAccount(this, m_bagc.get(), &m_sbilgi);
-    findChild<QLabel*>(QStringLiteral("kullanicilbl"))->setText(m_sbilgi.ADI());
-    findChild<QLabel*>(QStringLiteral("cariadilbl"))->setText(m_sbilgi.CariAdi());
-    findChild<QLabel*>(QStringLiteral("saticilbl"))
-        ->setText(m_sbilgi.SaticiAdi() + QStringLiteral(" Telefonu: ") + m_sbilgi.SaticiTelefon() +
-                  QStringLiteral(" email: ") + m_sbilgi.SaticiMail());
+    showHeader();
     m_sepet->SepetGetir();
     if (stok.Active())
         stok.EmptyDataSet();

@@ -63,15 +63,12 @@ public:
     bool GirisYap();
     // The login, then the window is shown and the start-up task runs.
     void Baslat();
-    // The start-up task on a worker thread: header labels, the scrolling text, the banners, the
-    // advert count and the tab counters; then the opening adverts are offered.
+    // The header from the session, then the start-up loads on a worker (the scrolling text, the
+    // banners, the advert count and the tab counters); then the opening adverts are offered.
     void BaslangicGorevi();
 
-    // Start-up steps, run on the start-up task's worker; controls change on the UI thread, and
-    // not at all once the window is gone.
-    static void AnaBilgiAl(QPointer<TForm1> window, const TSonucBilgisi& session);
-    static void BalonYaz(QPointer<TForm1> window, Connection& clone, const TSonucBilgisi& session);
-    static void AcilisReklamAdetAl(QPointer<TForm1> window, Connection& clone);
+    // The header's user, account and representative lines, from the session record.
+    void showHeader();
     // Offers the opening adverts once, when the server has any; an advert clicked leads where its
     // action says.
     void AcilisReklamGoster();
@@ -131,6 +128,12 @@ private:
     Bantlar* m_bantlar = nullptr;
     Duyurular* m_duyurular = nullptr;
     TsPageControl* m_pages = nullptr;
+    // The window's own controls the code works with, by their layout names.
+    struct Ui {
+        QLabel* kullanicilbl = nullptr;
+        QLabel* cariadilbl = nullptr;
+        QLabel* saticilbl = nullptr;
+    } m_ui;
     std::unique_ptr<Sepet> m_sepet;
     SiparisPaneli* m_siparisPaneli = nullptr;
     StokListesi* m_stokListesi = nullptr;

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QThread>
 #include <QThreadPool>
+#include <QUnhandledException>
 #include <QtDebug>
 #include <cstdlib>
 
@@ -30,6 +31,11 @@ Guarded<ProcessTerminator>& processTerminator() {
 QString messageOf(std::exception_ptr error) {
     try {
         std::rethrow_exception(error);
+    } catch (const QUnhandledException& e) {
+        // What a worker raised, as the runner hands it over.
+        if (e.exception())
+            return messageOf(e.exception());
+        return QStringLiteral("Beklenmeyen bir hata oluştu");
     } catch (const Error& e) {
         return e.message();
     } catch (const std::exception& e) {
@@ -83,35 +89,6 @@ void terminateProcess(int exitCode) {
         return;
     }
     std::_Exit(exitCode);
-}
-
-void TAwait::Await(std::function<void()> proc) {
-    // The completion goes to an object of the starting thread, so it runs in that thread's loop
-    // (the starting thread must run one: the user-interface thread does).
-    auto* receiver = new QObject;
-    std::function<void()> async = FAsync;
-    runnerPool().start([async = std::move(async), proc = std::move(proc), receiver] {
-        std::exception_ptr error;
-        try {
-            async();
-        } catch (...) {
-            error = std::current_exception();
-        }
-        QMetaObject::invokeMethod(
-            receiver,
-            [proc, error, receiver] {
-                if (error)
-                    reportError(messageOf(error));
-                if (proc)
-                    runReportingErrors(proc);
-                receiver->deleteLater();
-            },
-            Qt::QueuedConnection);
-    });
-}
-
-std::shared_ptr<IAwait> Async(std::function<void()> async) {
-    return std::make_shared<TAwait>(std::move(async));
 }
 
 void RunOnUiThread(const std::function<void()>& step) {

@@ -2,30 +2,8 @@
 
 #include <QString>
 #include <functional>
-#include <memory>
 
 namespace zerda {
-
-// Background tasks: Async(work)->Await(done) runs work on a worker thread and then done on the
-// thread that started it, through that thread's event loop (a modal dialog's loop serves too).
-// An error that escapes work is shown through the default error report, and done still runs, so
-// no window stays disabled.
-class IAwait {
-public:
-    virtual ~IAwait() = default;
-    virtual void Await(std::function<void()> proc) = 0;
-};
-
-class TAwait : public IAwait {
-public:
-    explicit TAwait(std::function<void()> async) : FAsync(std::move(async)) {}
-    void Await(std::function<void()> proc) override;
-
-private:
-    std::function<void()> FAsync;
-};
-
-std::shared_ptr<IAwait> Async(std::function<void()> async);
 
 // Runs a step on the user-interface thread and waits until it has run there (at once when called
 // on that thread). An error the step raises is shown through the default error report.

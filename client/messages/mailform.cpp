@@ -15,6 +15,7 @@
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 #include "session/identity.h"
 
 namespace zerda {
@@ -85,48 +86,33 @@ void Tmailform::MailGonder() {
     const QString text = CommaText(SatirlarOf(konu->toPlainText()));
     m_sending = true;
     m_gonder->setEnabled(false);
-    struct Outcome {
-        bool unreachable = false;
-        bool failed = true;
-    };
-    auto outcome = std::make_shared<Outcome>();
-    std::shared_ptr<Connection> connection = con;
-    Async([connection, subject, text, outcome] {
-        if (!BaglantiKur(*connection, 0)) {
-            outcome->unreachable = true;
-            return;
-        }
-        try {
-            TServerMethods1Client details(*connection);
+    callServer<bool>(
+        this, *con,
+        [subject, text](TServerMethods1Client& proxy) {
             const std::optional<TMobilCariBilgisi> a =
-                details.MobilCariBilgisiGetir(0, BilgisayarIdAl());
+                proxy.MobilCariBilgisiGetir(0, BilgisayarIdAl());
             if (!a)
                 throw Error(QStringLiteral("Cari bilgileri alınamadı"));
-            TServerMethods1Client mail(*connection);
-            mail.MailGonserCariNormal(BilgisayarIdAl(), subject, a->CARIADI(), a->ADRES1(),
-                                      a->ADRES2(), a->ILCE(), a->SEHIR(), a->TEL1(), a->FAX1(),
-                                      a->VERGIDAIRESI(), a->VERGINO(), a->YETKILI(),
-                                      a->KULLANICIADI(), a->SIFRE(), a->MAIL(), QString(), text);
-            outcome->failed = false;
-        } catch (const Error&) {
-            // Told below as a failed send.
-        }
-        connection->Close();
-    })->Await([self = QPointer<Tmailform>(this), outcome] {
-        if (!self)
-            return;
-        if (outcome->unreachable)
-            MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
-        if (outcome->failed)
-            MesajGoster(QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"),
-                        MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
-        else
-            MesajGoster(QStringLiteral("Mail Gönderildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
-                        Dugme::Tamam);
-        self->m_sending = false;
-        self->m_gonder->setEnabled(true);
-        Q_EMIT self->sendFinished(!outcome->failed);
-    });
+            proxy.MailGonserCariNormal(BilgisayarIdAl(), subject, a->CARIADI(), a->ADRES1(),
+                                       a->ADRES2(), a->ILCE(), a->SEHIR(), a->TEL1(), a->FAX1(),
+                                       a->VERGIDAIRESI(), a->VERGINO(), a->YETKILI(),
+                                       a->KULLANICIADI(), a->SIFRE(), a->MAIL(), QString(), text);
+            return true;
+        },
+        [this](Result<bool> sent) {
+            // A line out of reach or the server's refusal is told in its own words first.
+            if (!sent && sent.failure().kind != Failure::Kind::Local)
+                reportFailure(sent.failure());
+            if (!sent)
+                MesajGoster(QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"),
+                            MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+            else
+                MesajGoster(QStringLiteral("Mail Gönderildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
+                            Dugme::Tamam);
+            m_sending = false;
+            m_gonder->setEnabled(true);
+            Q_EMIT sendFinished(sent.ok());
+        });
 }
 
 void Tmailform::Button1Click() {

@@ -16,6 +16,7 @@
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -119,49 +120,46 @@ void Tacilisreklam::REsimGoster(int n) {
     m_Button1->setEnabled(false);
     m_Button2->setEnabled(false);
     m_gifstokara->show();
-    struct Result {
-        std::optional<int> count;
+    struct Advert {
+        int count = 0;
         std::optional<TAcilisEkran> advert;
+        QImage picture;
     };
-    auto result = std::make_shared<Result>();
-    std::shared_ptr<Connection> connection = con;
-    QPointer<Tacilisreklam> self(this);
-    Async([self, connection, result, n] {
-        if (!BaglantiKur(*connection, 1))
-            return;
-        try {
-            TServerMethods1Client proxy(*connection);
-            result->count = proxy.AcilisReklamAdet();
-            result->advert = proxy.AcilisREklamVer(n - 1);
-            RunOnUiThread([&] {
-                if (!self || !result->advert)
-                    return;
-                self->m_adet = *result->count;
-                self->m_Label1->setText(result->advert->Baslik());
-                QImage picture;
-                if (!picture.loadFromData(HexToStream(result->advert->Resim())->data(), "JPEG"))
-                    return;  // the new title stands over the previous picture
-                self->m_cxImage1->setPixmap(QPixmap::fromImage(picture.scaled(
-                    self->m_cxImage1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-                self->setPosition();
-            });
-        } catch (const Error&) {
+    callServer<Advert>(
+        this, *con,
+        [n](TServerMethods1Client& proxy) {
+            Advert a;
+            a.count = proxy.AcilisReklamAdet();
+            a.advert = proxy.AcilisREklamVer(n - 1);
+            if (a.advert)
+                a.picture.loadFromData(HexToStream(a.advert->Resim())->data(), "JPEG");
+            return a;
+        },
+        [this](Result<Advert> a) {
             // An advert that did not come leaves the previous one in place.
-        }
-        connection->Close();
-    })->Await([self, result] {
-        if (!self)
-            return;
-        if (result->count)
-            self->m_adet = *result->count;
-        if (result->advert)
-            self->m_arama = result->advert->Arama();
-        self->m_loading = false;
-        self->m_Button1->setEnabled(true);
-        self->m_Button2->setEnabled(true);
-        self->m_gifstokara->hide();
-        Q_EMIT self->advertLoaded();
-    });
+            if (!a && a.failure().kind == Failure::Kind::Unreachable)
+                reportFailure(a.failure());
+            if (a) {
+                m_adet = a->count;
+                if (a->advert)
+                    showAdvert(*a->advert, a->picture);
+            }
+            m_loading = false;
+            m_Button1->setEnabled(true);
+            m_Button2->setEnabled(true);
+            m_gifstokara->hide();
+            Q_EMIT advertLoaded();
+        });
+}
+
+void Tacilisreklam::showAdvert(const TAcilisEkran& advert, const QImage& picture) {
+    m_Label1->setText(advert.Baslik());
+    m_arama = advert.Arama();
+    if (picture.isNull())
+        return;  // the new title stands over the previous picture
+    m_cxImage1->setPixmap(QPixmap::fromImage(
+        picture.scaled(m_cxImage1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    setPosition();
 }
 
 void Tacilisreklam::Button1Click() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <memory>
 
 #include "protocol/records.h"
@@ -48,6 +49,7 @@ protected:
 
 private:
     void setPosition();
+    void showAdvert(const TAcilisEkran& advert, const QImage& picture);
     void FormKeyDown(int key);
 
     std::shared_ptr<Connection> con;

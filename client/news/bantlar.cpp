@@ -29,39 +29,6 @@ TRealTimeMarquee* strip(QWidget* parent, const QString& name) {
     return s;
 }
 
-// How a banner's stream came: no picture at all, the bytes of the announced size, or a stream
-// whose length differs from it.
-struct BannerStream {
-    enum { Empty, Accepted, Broken } outcome = Broken;
-    QByteArray bytes;
-};
-
-// One banner load: a clone opened with the message, the call, the stream taken over, and the
-// matching step run on the user-interface thread. An error of the call or of a step is dropped.
-void bannerLoad(
-    Connection& clone,
-    const std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64&)>& call,
-    const std::function<void(const BannerStream&)>& apply) {
-    if (!BaglantiKur(clone, 1))
-        return;
-    try {
-        TServerMethods1Client proxy(clone);
-        qint64 size = 0;
-        std::unique_ptr<QIODevice> stream = call(proxy, size);
-        BannerStream received;
-        if (size == 0) {
-            received.outcome = BannerStream::Empty;
-        } else if (std::optional<QByteArray> bytes = ReadResultStream(*stream, size)) {
-            received.outcome = BannerStream::Accepted;
-            received.bytes = std::move(*bytes);
-        }
-        RunOnUiThread([&] { apply(received); });
-    } catch (const Error&) {
-        // A banner that did not come leaves the layout as it is.
-    }
-    clone.Close();
-}
-
 }  // namespace
 
 Bantlar::Bantlar(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAnimator2)
@@ -93,21 +60,6 @@ void Bantlar::RealTimeMarquee1DrawItem(int, QPixmap& bitmap) {
     bitmap = m_Image3->pixmap();
 }
 
-void Bantlar::KayanYaziAl(QPointer<Bantlar> bantlar, Connection& clone) {
-    if (!BaglantiKur(clone, 1))
-        return;
-    QString text;
-    {
-        TServerMethods1Client proxy(clone);
-        text = proxy.KayanYaziGetir();
-    }
-    clone.Close();
-    RunOnUiThread([&] {
-        if (bantlar)
-            bantlar->kayanYaziYaz(text);
-    });
-}
-
 void Bantlar::kayanYaziYaz(const QString& text) {
     m_kayanyazi->setActive(false);
     m_kayanyazi->clearItems();
@@ -116,41 +68,6 @@ void Bantlar::kayanYaziYaz(const QString& text) {
         m_kayanyazi->setItemStyle(0, TRealTimeMarquee::Style::Markup);
     }
     m_kayanyazi->setActive(true);
-}
-
-void Bantlar::BannerREsimAl(QPointer<Bantlar> bantlar, Connection& clone) {
-    bannerLoad(
-        clone, [](TServerMethods1Client& p, qint64& size) { return p.BannerResimVer(size); },
-        [&](const BannerStream& s) {
-            if (bantlar && s.outcome == BannerStream::Accepted)
-                bantlar->ustBannerYukle(s.bytes);
-        });
-}
-
-void Bantlar::BannerREsimAlUst(QPointer<Bantlar> bantlar, Connection& clone) {
-    bannerLoad(
-        clone, [](TServerMethods1Client& p, qint64& size) { return p.BannerResimVer2(size); },
-        [&](const BannerStream& s) {
-            if (!bantlar)
-                return;
-            if (s.outcome == BannerStream::Empty)
-                bantlar->bantBannerKaldir();
-            else if (s.outcome == BannerStream::Accepted)
-                bantlar->bantBannerYukle(s.bytes);
-        });
-}
-
-void Bantlar::BannerREsimAlAlt(QPointer<Bantlar> bantlar, Connection& clone) {
-    bannerLoad(
-        clone, [](TServerMethods1Client& p, qint64& size) { return p.BannerResimVer3(size); },
-        [&](const BannerStream& s) {
-            if (!bantlar)
-                return;
-            if (s.outcome == BannerStream::Empty)
-                bantlar->altResimKaldir();
-            else if (s.outcome == BannerStream::Accepted)
-                bantlar->altResimYukle(s.bytes);
-        });
 }
 
 bool Bantlar::playGif(QLabel* label, std::unique_ptr<QMovie>& movie,

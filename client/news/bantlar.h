@@ -17,9 +17,8 @@ namespace zerda {
 class TRealTimeMarquee;
 
 // The main window's promotional pictures: the header banner, the top banner, and the bottom
-// panel with the scrolling text and the picture strip above it. The start-up task fetches them
-// with the steps below, each over a connection clone of its own; what they change on the screen
-// is done on the user-interface thread while the step waits.
+// panel with the scrolling text and the picture strip above it, shown as the start-up's loads
+// bring them.
 class Bantlar : public QObject {
     Q_OBJECT
 public:
@@ -36,13 +35,7 @@ public:
     QMovie* headerMovie() const { return m_headerMovie.get(); }
     QMovie* topMovie() const { return m_topMovie.get(); }
 
-    // Start-up steps, on the start-up task's worker.
-    static void KayanYaziAl(QPointer<Bantlar> bantlar, Connection& clone);
-    static void BannerREsimAl(QPointer<Bantlar> bantlar, Connection& clone);
-    static void BannerREsimAlUst(QPointer<Bantlar> bantlar, Connection& clone);
-    static void BannerREsimAlAlt(QPointer<Bantlar> bantlar, Connection& clone);
-
-    // What the steps do on the user-interface thread.
+    // What the start-up's loads show as they come.
     void kayanYaziYaz(const QString& text);
     void ustBannerYukle(const QByteArray& gif);
     void bantBannerYukle(const QByteArray& gif);

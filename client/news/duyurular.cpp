@@ -12,6 +12,7 @@
 #include "common/utils.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 
 namespace zerda {
 
@@ -53,39 +54,25 @@ void Duyurular::sTabSheetduyuruShow() {
     m_parts.grid->setEnabled(false);
     m_parts.view->BeginUpdate();
     ++m_loads;
-    auto rows = std::make_shared<QList<DuyuruSatiri>>();
-    auto hata = std::make_shared<bool>(false);
-    auto loaded = std::make_shared<bool>(false);
-    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    Async([clone, rows, hata, loaded] {
-        *hata = DuyurulariAl(*clone, *rows);
-        *loaded = !*hata;
-    })->Await([self = QPointer<Duyurular>(this), rows, hata, loaded] {
-        if (!self)
-            return;
-        // The rows go in while the view is still locked, so nobody sees them half written.
-        if (*loaded)
-            self->writeRows(*rows);
-        --self->m_loads;
-        self->m_parts.view->EndUpdate();
-        self->m_parts.grid->setEnabled(true);
-        if (self->m_loads == 0)
-            self->m_parts.gif->hide();
-        if (*hata)
-            MesajGoster(kBaglantiKurulamiyor, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
-        Q_EMIT self->loadFinished(*hata);
-    });
+    callServer<QList<DuyuruSatiri>>(this, *m_parts.bagc, &DuyurulariAl,
+                                    [this](Result<QList<DuyuruSatiri>> rows) {
+                                        // The rows go in while the view is still locked, so nobody
+                                        // sees them half written.
+                                        if (rows)
+                                            writeRows(*rows);
+                                        --m_loads;
+                                        m_parts.view->EndUpdate();
+                                        m_parts.grid->setEnabled(true);
+                                        if (m_loads == 0)
+                                            m_parts.gif->hide();
+                                        if (!rows)
+                                            reportFailure(rows.failure());
+                                        Q_EMIT loadFinished(!rows.ok());
+                                    });
 }
 
-bool Duyurular::DuyurulariAl(Connection& clone, QList<DuyuruSatiri>& rows) {
-    if (!BaglantiKur(clone, 0))
-        return true;
-    std::optional<TAcilisEkranlariki> holder;
-    {
-        TServerMethods1Client proxy(clone);
-        holder = proxy.AcilisEkranlarVer2();
-    }
-    clone.Close();
+QList<DuyuruSatiri> Duyurular::DuyurulariAl(TServerMethods1Client& proxy) {
+    const std::optional<TAcilisEkranlariki> holder = proxy.AcilisEkranlarVer2();
     QList<DuyuruSatiri> read;
     if (holder)
         for (const TAcilisEkran& e : holder->Ekranlar()) {
@@ -96,8 +83,7 @@ bool Duyurular::DuyurulariAl(Connection& clone, QList<DuyuruSatiri>& rows) {
             row.arama = e.Arama();
             read.append(std::move(row));
         }
-    rows = std::move(read);
-    return false;
+    return read;
 }
 
 void Duyurular::writeRows(const QList<DuyuruSatiri>& rows) {

@@ -11,6 +11,8 @@ class QWidget;
 
 namespace zerda {
 
+class TServerMethods1Client;
+
 class TcxGridBandedView;
 
 // One announcement as the tab shows it: the picture read from its bytes, the title and the
@@ -38,10 +40,8 @@ public:
     explicit Duyurular(Parts parts, QObject* parent = nullptr);
 
     void sTabSheetduyuruShow();
-    // The worker's part: the screens fetched over the clone and their pictures read. True when
-    // the connection could not be opened; the rows are then untouched. A picture text that is not
-    // hexadecimal raises Error.
-    static bool DuyurulariAl(Connection& clone, QList<DuyuruSatiri>& rows);
+    // The announcements with their pictures decoded, on the caller's worker.
+    static QList<DuyuruSatiri> DuyurulariAl(TServerMethods1Client& proxy);
     void cxGridduyuruBandedDuyuruDblClick();
     bool loading() const { return m_loads > 0; }
 

@@ -10,6 +10,13 @@ std::optional<Failure> exchange(Connection& connection,
                                 const std::function<void(TServerMethods1Client&)>& body) {
     if (std::optional<Failure> unreachable = openWithinBudget(connection))
         return unreachable;
+    std::optional<Failure> failure = exchangeOnOpen(connection, body);
+    connection.Close();
+    return failure;
+}
+
+std::optional<Failure> exchangeOnOpen(Connection& connection,
+                                      const std::function<void(TServerMethods1Client&)>& body) {
     std::optional<Failure> failure;
     try {
         TServerMethods1Client proxy(connection);
@@ -25,7 +32,6 @@ std::optional<Failure> exchange(Connection& connection,
     } catch (const std::exception& e) {
         failure = Failure{Failure::Kind::Local, QString::fromLocal8Bit(e.what())};
     }
-    connection.Close();
     return failure;
 }
 

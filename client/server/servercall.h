@@ -18,6 +18,9 @@ class TServerMethods1Client;
 // could not be read.
 std::optional<Failure> exchange(Connection& connection,
                                 const std::function<void(TServerMethods1Client&)>& body);
+// The same on a connection already open, which stays open (unless the line broke off).
+std::optional<Failure> exchangeOnOpen(Connection& connection,
+                                      const std::function<void(TServerMethods1Client&)>& body);
 
 template <class T>
 Result<T> callOn(Connection& connection, const std::function<T(TServerMethods1Client&)>& call) {

@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "common/asynctask.h"
 #include "common/beklesin.h"
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
@@ -25,6 +26,8 @@ struct Tgirisform::Answer {
     std::optional<TSonucBilgisi> session;
     QString bilgisayarAdi, kullanici, icIp, bilgisayarId, disIp;
     int failedLogins = 0;  // wrong passwords tried for the user since it was last told
+    bool ok = false;       // the server answered
+    QString error;         // why it did not, when it said so
 };
 
 Tgirisform::Tgirisform(QWidget* owner)
@@ -152,18 +155,14 @@ void Tgirisform::Button1Click() {
     m_giris->setText(QStringLiteral("Bağlanıyor..."));
     m_giris->setEnabled(false);
     m_busy->show();
-    auto address = std::make_shared<QString>();
     const auto gone = m_gone;
-    QPointer<Tgirisform> self(this);
-    Async([address, gone] {
-        *address = DisIpAl([gone] { return gone->load(); });
-    })->Await([self, address] {
-        if (!self)
-            return;
-        self->m_giris->setText(QStringLiteral("Giriş!"));
-        self->m_busy->hide();
-        self->Devamet(*address);
-    });
+    runThenCallback(
+        this, [gone] { return DisIpAl([gone] { return gone->load(); }); },
+        [this](const QString& address) {
+            m_giris->setText(QStringLiteral("Giriş!"));
+            m_busy->hide();
+            Devamet(address);
+        });
 }
 
 void Tgirisform::Devamet(const QString& externalAddress) {
@@ -179,17 +178,16 @@ void Tgirisform::Devamet(const QString& externalAddress) {
     // the session carries these credentials.
     bagim->setCredentials(m_adi->text(), m_sifre->text());
     std::shared_ptr<Connection> clone = bagim->CloneConnection();
-    auto answer = std::make_shared<Answer>();
-    auto ok = std::make_shared<bool>(false);
     const QString id = idsi;
-    QPointer<Tgirisform> self(this);
     const auto gone = m_gone;
-    Async([clone, id, answer, ok, gone] {
-        *ok = GirisBilgisiAl(*clone, id, *answer, gone);
-    })->Await([self, ok, answer] {
-        if (self)
-            self->completeAttempt(*ok, *answer);
-    });
+    runThenCallback(
+        this,
+        [clone, id, gone] {
+            Answer answer;
+            answer.ok = GirisBilgisiAl(*clone, id, answer, gone);
+            return answer;
+        },
+        [this](const Answer& answer) { completeAttempt(answer); });
 }
 
 bool Tgirisform::GirisBilgisiAl(Connection& clone, const QString& idsi, Answer& answer,
@@ -204,8 +202,7 @@ bool Tgirisform::GirisBilgisiAl(Connection& clone, const QString& idsi, Answer& 
         answer.failedLogins = failedLoginsSince(proxy, *answer.session);
     } catch (const Error& e) {
         clone.Close();
-        const QString message = e.message();
-        RunOnUiThread([&] { StandartMesaj(QMessageBox::Critical, message); });
+        answer.error = e.message();
         return false;
     }
     clone.Close();
@@ -229,9 +226,11 @@ int Tgirisform::failedLoginsSince(TServerMethods1Client& proxy, const TSonucBilg
     }
 }
 
-void Tgirisform::completeAttempt(bool ok, const Answer& answer) {
+void Tgirisform::completeAttempt(const Answer& answer) {
     m_busy->hide();
-    if (!ok) {
+    if (!answer.error.isEmpty())
+        StandartMesaj(QMessageBox::Critical, answer.error);
+    if (!answer.ok) {
         fail(QStringLiteral("Bağlantı Kurulamadı !"), int(MesajTipi::Hata));
         return;
     }

@@ -58,7 +58,7 @@ private:
     static bool GirisBilgisiAl(Connection& clone, const QString& idsi, Answer& answer,
                                const std::shared_ptr<std::atomic<bool>>& gone);
     static int failedLoginsSince(TServerMethods1Client& proxy, const TSonucBilgisi& session);
-    void completeAttempt(bool ok, const Answer& answer);
+    void completeAttempt(const Answer& answer);
     void fail(const QString& text, int kind);
     void CariSec();
     void GuncellemeIndir();

@@ -16,6 +16,7 @@
 #include "common/resources.h"
 #include "server/calls.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 #include "session/identity.h"
 
 namespace zerda {
@@ -153,43 +154,26 @@ QLineEdit* Tkullanicikayit::edit(const char* name) const {
 void Tkullanicikayit::CariBilgisiDoldur() {
     // Sending waits for the details: both would use the one connection clone.
     m_gonder->setEnabled(false);
-    auto answer = std::make_shared<std::optional<TMobilCariBilgisi>>();
-    auto unreachable = std::make_shared<bool>(false);
-    std::shared_ptr<Connection> connection = con;
-    QPointer<Tkullanicikayit> self(this);
     // The window shows what went wrong, so nothing appears once it has been closed.
-    auto failure = std::make_shared<QString>();
-    Async([connection, answer, unreachable, failure] {
-        connection->Close();
-        if (!BaglantiKur(*connection, 0)) {
-            *unreachable = true;
-            return;
-        }
-        try {
-            TServerMethods1Client proxy(*connection);
-            *answer = proxy.MobilCariBilgisiGetir(0, BilgisayarIdAl());
-        } catch (const Error& e) {
-            *failure = e.message();
-        }
-        connection->Close();
-    })->Await([self, answer, unreachable, failure] {
-        if (!self)
-            return;
-        if (*unreachable)
-            showConnectionMessage();
-        if (!failure->isEmpty())
-            reportError(*failure);
-        if (const auto& a = *answer) {
-            const QList<std::pair<const char*, QString>> values = {
-                {"adres1", a->ADRES1()},   {"adres2", a->ADRES2()}, {"ilce", a->ILCE()},
-                {"sehir", a->SEHIR()},     {"telefon", a->TEL1()},  {"fax", a->FAX1()},
-                {"vd", a->VERGIDAIRESI()}, {"vn", a->VERGINO()}};
-            for (const auto& [name, value] : values)
-                self->edit(name)->setText(value);
-        }
-        self->m_gonder->setEnabled(true);
-        Q_EMIT self->filled();
-    });
+    callServer<std::optional<TMobilCariBilgisi>>(
+        this, *con,
+        [](TServerMethods1Client& proxy) {
+            return proxy.MobilCariBilgisiGetir(0, BilgisayarIdAl());
+        },
+        [this](Result<std::optional<TMobilCariBilgisi>> answer) {
+            if (!answer)
+                reportFailure(answer.failure());
+            else if (const auto& a = *answer) {
+                const QList<std::pair<const char*, QString>> values = {
+                    {"adres1", a->ADRES1()},   {"adres2", a->ADRES2()}, {"ilce", a->ILCE()},
+                    {"sehir", a->SEHIR()},     {"telefon", a->TEL1()},  {"fax", a->FAX1()},
+                    {"vd", a->VERGIDAIRESI()}, {"vn", a->VERGINO()}};
+                for (const auto& [name, value] : values)
+                    edit(name)->setText(value);
+            }
+            m_gonder->setEnabled(true);
+            Q_EMIT filled();
+        });
 }
 
 bool Tkullanicikayit::Kontrol() {
@@ -221,29 +205,23 @@ void Tkullanicikayit::SifreIstegiGonder() {
                     edit("mail")->text(),     edit("kargoambar")->text()};
     m_sending = true;
     m_gonder->setEnabled(false);
-    auto sent = std::make_shared<bool>(false);
-    std::shared_ptr<Connection> connection = con;
-    QPointer<Tkullanicikayit> self(this);
-    Async([connection, r, sent] {
-        connection->Close();
-        if (!BaglantiKur(*connection, 1))
-            return;
-        TServerMethods1Client proxy(*connection);
-        proxy.MailGonserCari(BilgisayarIdAl(), kBaslik, r.firmaadi, r.adres1, r.adres2, r.ilce,
-                             r.sehir, r.telefon, r.fax, r.vd, r.vn, r.yetkili, r.kullaniciadi,
-                             r.sifre, r.mail, r.kargoambar);
-        connection->Close();
-        *sent = true;
-    })->Await([self, sent] {
-        if (!self)
-            return;
-        self->m_sending = false;
-        self->m_gonder->setEnabled(true);
-        if (*sent)
-            MesajGoster(QStringLiteral("İsteğiniz Gönderildi!"), MesajTipi::Bilgi, {Dugme::Tamam},
-                        Dugme::Tamam);
-        Q_EMIT self->sendFinished(*sent);
-    });
+    callServer<int>(
+        this, *con,
+        [r](TServerMethods1Client& proxy) {
+            return proxy.MailGonserCari(BilgisayarIdAl(), kBaslik, r.firmaadi, r.adres1, r.adres2,
+                                        r.ilce, r.sehir, r.telefon, r.fax, r.vd, r.vn, r.yetkili,
+                                        r.kullaniciadi, r.sifre, r.mail, r.kargoambar);
+        },
+        [this](Result<int> sent) {
+            m_sending = false;
+            m_gonder->setEnabled(true);
+            if (sent)
+                MesajGoster(QStringLiteral("İsteğiniz Gönderildi!"), MesajTipi::Bilgi,
+                            {Dugme::Tamam}, Dugme::Tamam);
+            else
+                reportFailure(sent.failure());
+            Q_EMIT sendFinished(sent.ok());
+        });
 }
 
 void Tkullanicikayit::Button1Click() {

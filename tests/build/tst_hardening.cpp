@@ -31,7 +31,8 @@ private Q_SLOTS:
                  "no read-only relocations");
         const QString dynamic = readelf({QStringLiteral("--dynamic"), binary});
         QVERIFY2(dynamic.contains(QStringLiteral("BIND_NOW")), "relocations not bound at start");
-        const QString symbols = readelf({QStringLiteral("--dyn-syms"), QStringLiteral("--wide"), binary});
+        const QString symbols =
+            readelf({QStringLiteral("--dyn-syms"), QStringLiteral("--wide"), binary});
         QVERIFY2(symbols.contains(QStringLiteral("__stack_chk_fail")), "no stack protector");
         // Fortified calls are named __<function>_chk (__memcpy_chk, __snprintf_chk, ...).
         QVERIFY2(QRegularExpression(QStringLiteral("\\b__\\w+_chk\\b")).match(symbols).hasMatch(),

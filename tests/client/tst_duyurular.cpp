@@ -16,6 +16,7 @@
 #include "news/bantlar.h"
 #include "news/duyurular.h"
 #include "server/calls.h"
+#include "support/connectionmessages.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
 
@@ -164,12 +165,14 @@ private Q_SLOTS:
                                  QString::number(AppServerProcess::freePort()));
         window.pages->setCurrentIndex(0);
         QSignalSpy done(window.w.duyuruSekmesi(), &Duyurular::loadFinished);
+        MessageCounter told;
         window.pages->setCurrentWidget(
             window.pages->findChild<QWidget*>(QStringLiteral("sTabSheetduyuru")));
         QVERIFY(done.wait(30000));
         QVERIFY(done.first().at(0).toBool());
         QCOMPARE(window.view->rowCount(), 5);
-        QCOMPARE(MessageBox::lastMessage()->text, kBaglantiKurulamiyor);
+        QCOMPARE(told.count.load(), 1);
+        QCOMPARE(told.last, kBaglantiKurulamiyor);
         QVERIFY(window.w.findChild<QWidget*>(QStringLiteral("cxGridduyuru"))->isEnabled());
     }
 

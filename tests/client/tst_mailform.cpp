@@ -7,6 +7,7 @@
 #include "common/mesajgoster.h"
 #include "messages/mailform.h"
 #include "support/certificates.h"
+#include "support/connectionmessages.h"
 #include "support/demosession.h"
 #include "support/messageboxcloser.h"
 
@@ -154,9 +155,12 @@ private Q_SLOTS:
         f.baslik = f.form->findChild<QLineEdit*>(QStringLiteral("baslik"));
         f.konu = f.form->findChild<QPlainTextEdit*>(QStringLiteral("konu"));
         MessageBox::resetLog();
+        MessageCounter connectionMessages;
         QCOMPARE(f.send(QStringLiteral("Konu"), QStringLiteral("Metin")),
                  std::optional<bool>(false));
-        QCOMPARE(MessageBox::shownCount(), 2);
+        QCOMPARE(connectionMessages.count.load(), 1);
+        QCOMPARE(connectionMessages.last, kBaglantiKurulamiyor);
+        QCOMPARE(MessageBox::shownCount(), 1);
         QCOMPARE(MessageBox::lastMessage()->text,
                  QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"));
         QVERIFY(f.form->findChild<QPushButton*>(QStringLiteral("Button2"))->isEnabled());

@@ -293,11 +293,12 @@ private Q_SLOTS:
         TForm1 w;
         QSignalSpy finished(&w, &TForm1::startupFinished);
         w.BaslangicGorevi();
-        // Each of the start-up's loads tries the server for its few seconds and says so.
+        // The start-up tries the server once for its few seconds and says so once.
         QVERIFY(finished.wait(60000));
         Settings::override(Setting::B2BPort, QString());
         QCOMPARE(w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->tabText(1),
                  QStringLiteral("Sepet"));
+        QCOMPARE(MessageBox::shownCount(), 1);
         QCOMPARE(MessageBox::lastMessage()->text,
                  QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
         QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Hata);

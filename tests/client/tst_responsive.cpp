@@ -104,6 +104,7 @@ private Q_SLOTS:
         MessageCounter told;
 
         StallMeter meter;
+        QVERIFY(stepAndWait(&w, &TForm1::startupFinished, [&] { w.BaslangicGorevi(); }));
         QVERIFY(stepAndWait(&w.sepetim(), &Sepet::loaded, [&] { tab("ssepet"); }));
         SiparisPaneli& panel = w.siparisPaneli();
         QVERIFY(
@@ -146,9 +147,9 @@ private Q_SLOTS:
 
         QVERIFY2(longest < 100,
                  qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longest)));
-        // Each of the 11 calls that could not be made was told once (the payment tab has words of
+        // Each of the 12 calls that could not be made was told once (the payment tab has words of
         // its own, the overdue warning none).
-        QCOMPARE(told.count.load(), 11);
+        QCOMPARE(told.count.load(), 12);
         QCOMPARE(told.last, kBaglantiKurulamiyor);
     }
 };

@@ -2,8 +2,8 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "common/asynctask.h"
 #include "common/beklesin.h"
-#include "common/mesajgoster.h"
 #include "protocol/errors.h"
 
 using namespace zerda;
@@ -17,49 +17,68 @@ private Q_SLOTS:
         m_reported.clear();
         setErrorReporter([this](const QString& m) { m_reported << m; });
     }
-    void cleanup() { setErrorReporter({}); }
+    void cleanup() {
+        QVERIFY(runnerPool().waitForDone(5000));
+        setErrorReporter({});
+    }
 
     void completionRunsOnTheStartingThreadAfterTheWork() {
         QThread* worker = nullptr;
         QThread* completion = nullptr;
-        bool workDone = false;
-        bool sawWorkDone = false;
-        Async([&] {
-            worker = QThread::currentThread();
-            QThread::msleep(50);
-            workDone = true;
-        })->Await([&] {
-            completion = QThread::currentThread();
-            sawWorkDone = workDone;
-        });
-        QVERIFY(!completion);  // Await returns at once
+        int seen = 0;
+        runThenCallback(
+            this,
+            [&] {
+                worker = QThread::currentThread();
+                QThread::msleep(50);
+                return 42;
+            },
+            [&](int value) {
+                completion = QThread::currentThread();
+                seen = value;
+            });
+        QVERIFY(!completion);  // it returns at once
         QTRY_VERIFY(completion);
         QVERIFY(worker != QThread::currentThread());
         QCOMPARE(completion, QThread::currentThread());
-        QVERIFY(sawWorkDone);
+        QCOMPARE(seen, 42);
     }
 
     void completionRunsInsideAModalLoop() {
         QDialog dialog;
         bool ran = false;
         QTimer::singleShot(0, [&] {
-            Async([] { QThread::msleep(20); })->Await([&] {
-                ran = true;
-                dialog.accept();
-            });
+            runThenCallback(
+                &dialog, [] { QThread::msleep(20); },
+                [&] {
+                    ran = true;
+                    dialog.accept();
+                });
         });
         QTimer::singleShot(5000, &dialog, &QDialog::reject);  // a guard, not the way out
         QCOMPARE(dialog.exec(), int(QDialog::Accepted));
         QVERIFY(ran);
     }
 
-    void escapingErrorIsReportedAndCompletionStillRuns() {
+    // A window may close while its work runs: the work ends, its completion never runs.
+    void noCompletionOnceTheContextIsGone() {
+        bool ran = false;
+        auto context = std::make_unique<QObject>();
+        runThenCallback(
+            context.get(), [] { QThread::msleep(50); }, [&] { ran = true; });
+        context.reset();
+        QVERIFY(runnerPool().waitForDone(5000));
+        QTest::qWait(50);
+        QVERIFY(!ran);
+    }
+
+    void anErrorRaisedAfterAllIsReportedNotCarriedAcrossTheLoop() {
         bool completed = false;
-        Async([] { throw Error(QStringLiteral("Sunucu yanıt vermedi")); })->Await([&] {
-            completed = true;
-        });
-        QTRY_VERIFY(completed);
-        QCOMPARE(m_reported, QStringList{QStringLiteral("Sunucu yanıt vermedi")});
+        runThenCallback(
+            this, []() -> int { throw Error(QStringLiteral("Sunucu yanıt vermedi")); },
+            [&](int) { completed = true; });
+        QTRY_COMPARE(m_reported, QStringList{QStringLiteral("Sunucu yanıt vermedi")});
+        QVERIFY(!completed);
     }
 
     void handOverWaitsForTheUserInterfaceThread() {
@@ -67,14 +86,17 @@ private Q_SLOTS:
         bool ranBeforeReturn = false;
         QThread* stepThread = nullptr;
         bool finished = false;
-        Async([&] {
-            RunOnUiThread([&] {
-                stepThread = QThread::currentThread();
-                stepRan = true;
-            });
-            ranBeforeReturn = stepRan;
-            RunOnUiThread([] { throw Error(QStringLiteral("adım hatası")); });
-        })->Await([&] { finished = true; });
+        runThenCallback(
+            this,
+            [&] {
+                RunOnUiThread([&] {
+                    stepThread = QThread::currentThread();
+                    stepRan = true;
+                });
+                ranBeforeReturn = stepRan;
+                RunOnUiThread([] { throw Error(QStringLiteral("adım hatası")); });
+            },
+            [&] { finished = true; });
         QTRY_VERIFY(finished);
         QVERIFY(ranBeforeReturn);
         QCOMPARE(stepThread, QThread::currentThread());
@@ -86,14 +108,17 @@ private Q_SLOTS:
         std::atomic<int> running{0}, most{0};
         int done = 0;
         for (int i = 0; i < 6; ++i)
-            Async([&] {
-                const int now = ++running;
-                int seen = most.load();
-                while (now > seen && !most.compare_exchange_weak(seen, now)) {
-                }
-                QThread::msleep(200);
-                --running;
-            })->Await([&] { ++done; });
+            runThenCallback(
+                this,
+                [&] {
+                    const int now = ++running;
+                    int seen = most.load();
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                    }
+                    QThread::msleep(200);
+                    --running;
+                },
+                [&] { ++done; });
         QTRY_COMPARE(done, 6);
         QCOMPARE(most.load(), 6);
     }
