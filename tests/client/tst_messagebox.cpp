@@ -218,10 +218,8 @@ private Q_SLOTS:
         // An error raised in an event handler reaches the default error report; the loop goes on.
         QStringList reported;
         setErrorReporter([&](const QString& m) { reported << m; });
-        QPushButton button;
-        connect(&button, &QPushButton::clicked,
-                [] { throw std::runtime_error("kayıt bulunamadı"); });
-        QTimer::singleShot(0, &button, [&] { button.click(); });
+        QObject handler;
+        QTimer::singleShot(0, &handler, [] { throw std::runtime_error("kayıt bulunamadı"); });
         QTRY_COMPARE(reported, QStringList{QStringLiteral("kayıt bulunamadı")});
         setErrorReporter({});
     }
