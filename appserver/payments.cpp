@@ -181,7 +181,7 @@ QString issueToken(QSqlDatabase db, const Holder& holder, const QString& address
         issuedSince("adres", address) >= kMostFormsPerAddress)
         throw Refused(429, QStringLiteral("Son bir saatte çok fazla ödeme denemesi yapıldı. "
                                           "Lütfen daha sonra tekrar deneyiniz."));
-    const QString token = newToken();
+    QString token = newToken();
     Query(db, QStringLiteral("INSERT INTO odeme_formlari (belirtec, carino, zaman, sirano, adres, "
                              "gecerlilik) VALUES (?, ?, ?, ?, ?, ?)"))
         .bind(token)
@@ -336,7 +336,7 @@ Paid recordPayment(QSqlDatabase db, const Holder& holder, const Card& card) {
 }  // namespace
 
 QString newPaymentLink(Database& database, int carino, int sirano) {
-    const QString link = newToken();
+    QString link = newToken();
     database.transaction([&](QSqlDatabase& db) {
         Query(db, QStringLiteral("DELETE FROM odeme_baglantilari WHERE gecerlilik < ?"))
             .bind(nowMs())
@@ -399,7 +399,7 @@ std::optional<Holder> holderOf(QSqlDatabase db, const QString& token) {
 // The post: pays once with a good form. A refused card or amount spends the form and gives its
 // holder a new one with the reason, so that one form is one try at a card.
 HttpReply pay(Database& database, const HttpRequest& req) {
-    const QString token = req.param("belirtec");
+    QString token = req.param("belirtec");
     try {
         Paid paid;
         QString user;

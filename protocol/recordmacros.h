@@ -2,7 +2,9 @@
 
 // Helpers that turn one field list into a record's members, properties, field visitor and copy.
 // A field list is a macro taking X and calling X(Type, FField, Property, Default) once per field,
-// in the record's declared order; that order is the order of the fields on the wire.
+// in the record's declared order; that order is the order of the fields on the wire. The
+// arguments are types and names, which can't stand in parentheses.
+// NOLINTBEGIN(bugprone-macro-parentheses)
 
 #define ZERDA_RECORD_FIELD(Type, Field, Prop, Default) \
 public:                                                \
@@ -42,3 +44,4 @@ public:                                   \
     void Kopyala(const Class& source) {   \
         LIST(ZERDA_RECORD_COPY)           \
     }
+// NOLINTEND(bugprone-macro-parentheses)

@@ -35,7 +35,7 @@ const QList<KolonTanimi>& statementColumns() {
 
 }  // namespace
 
-CariEkstre::CariEkstre(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
+CariEkstre::CariEkstre(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
     buildColumns();
     sekmeGorununce(m_parts.pages, m_parts.tab, this, &CariEkstre::sccariekstreShow);
     connect(view(), &QAbstractItemView::doubleClicked, this, &CariEkstre::H1Click);

@@ -47,8 +47,7 @@ const QList<KolonTanimi>& orderColumns() {
 
 }  // namespace
 
-OncekiSiparisler::OncekiSiparisler(Parts parts, QObject* parent)
-    : QObject(parent), m_parts(std::move(parts)) {
+OncekiSiparisler::OncekiSiparisler(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
     buildColumns();
     sekmeGorununce(m_parts.pages, m_parts.tab, this, &OncekiSiparisler::soncekiShow);
     connect(view(), &QAbstractItemView::doubleClicked, this, &OncekiSiparisler::S1Click);

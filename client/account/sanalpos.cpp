@@ -15,7 +15,7 @@
 
 namespace zerda {
 
-SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
+SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
     sekmeGorununce(m_parts.pages, m_parts.tab, this, &SanalPos::ssShow);
     // The tab stays empty until a page is opened in it.
     m_parts.sitem->hide();

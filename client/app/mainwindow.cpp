@@ -203,7 +203,7 @@ void TForm1::buildOrders() {
     p.list = &ONCEKILER;
     p.bagc = m_bagc.get();
     p.sbilgi = &m_sbilgi;
-    m_oncekiler = new OncekiSiparisler(std::move(p), this);
+    m_oncekiler = new OncekiSiparisler(p, this);
     auto action = [this](const char* name) { return findChild<QAction*>(QLatin1String(name)); };
     connect(action("S1"), &QAction::triggered, m_oncekiler, &OncekiSiparisler::S1Click);
     connect(action("T1"), &QAction::triggered, m_oncekiler, &OncekiSiparisler::T1Click);
@@ -224,7 +224,7 @@ void TForm1::buildOrders() {
     e.list = &EKSTRE;
     e.bagc = m_bagc.get();
     e.sbilgi = &m_sbilgi;
-    m_ekstre = new CariEkstre(std::move(e), this);
+    m_ekstre = new CariEkstre(e, this);
     SanalPos::Parts pos;
     pos.pages = m_pages;
     pos.tab = m_pages->findChild<QWidget*>(QStringLiteral("ss"));
@@ -232,7 +232,7 @@ void TForm1::buildOrders() {
     pos.sitem = findChild<WebPanel*>(QStringLiteral("sitem"));
     pos.bagc = m_bagc.get();
     pos.sbilgi = &m_sbilgi;
-    m_sanalPos = new SanalPos(std::move(pos), this);
+    m_sanalPos = new SanalPos(pos, this);
     connect(action("H1"), &QAction::triggered, m_ekstre, &CariEkstre::H1Click);
     // The "Bakiyeler" tab holds the balances window while it is shown.
     QWidget* balances = m_pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler"));
