@@ -4,6 +4,7 @@
 #include "appserver/schema.h"
 #include "appserver/sqltable.h"
 #include "protocol/records.h"
+#include "protocol/turkish.h"
 #include "protocol/wire.h"
 
 namespace zerda::appserver {
@@ -19,15 +20,10 @@ constexpr int kAramaKelimesi = 12;
 // Folds a search text as the index is folded: Turkish letters to their plain forms, and the
 // letters a to z upper-cased (other letters stay as they are, as in the index).
 QString foldedText(const QString& text) {
-    static const QHash<QChar, QChar> letters = {
-        {QChar(0x011F), u'G'}, {QChar(0x011E), u'G'}, {QChar(0x00FC), u'U'}, {QChar(0x00DC), u'U'},
-        {QChar(0x015F), u'S'}, {QChar(0x015E), u'S'}, {QChar(0x00F6), u'O'}, {QChar(0x00D6), u'O'},
-        {QChar(0x00E7), u'C'}, {QChar(0x00C7), u'C'}, {QChar(0x0131), u'I'}, {QChar(0x0130), u'I'}};
     QString out = text;
     for (QChar& c : out) {
-        if (const auto it = letters.constFind(c); it != letters.constEnd())
-            c = *it;
-        else if (c >= u'a' && c <= u'z')
+        c = foldTurkish(c);
+        if (c >= u'a' && c <= u'z')
             c = QChar(c.unicode() - 'a' + 'A');
     }
     return out;
@@ -283,7 +279,7 @@ void addCatalogueMethods(MethodTable& table) {
     for (const auto& [name, where] :
          {std::pair{"YenilerVer2", "s.yeni = 1"}, {"KampanyaliVer2", "s.kampanyali = 1"}})
         table.add(name, Rule::anyUser().account(0),
-                  [where](const Arguments&, JsonWriter& reply, CallContext& context) {
+                  [where = where](const Arguments&, JsonWriter& reply, CallContext& context) {
                       QSqlDatabase db = context.database.connection();
                       ItemList list;
                       list.where = QLatin1String(where);

@@ -56,7 +56,9 @@ struct Column {
 QList<Column> columnsOf(QSqlDatabase db, const QString& table) {
     QList<Column> columns;
     QSqlQuery q(db);
-    q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        throw Error(QStringLiteral("%1 tablosunun sütunları okunamadı: %2")
+                        .arg(table, q.lastError().text()));
     while (q.next())
         columns.append({q.value(1).toString(), q.value(2).toString().toUpper()});
     return columns;

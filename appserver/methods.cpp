@@ -102,20 +102,11 @@ void MethodTable::addEntry(const char* name, Entry entry) {
         throw Error(QStringLiteral("%1 yöntemler listesinde yok").arg(key));
     if (m_entries.contains(key))
         throw Error(QStringLiteral("%1 yöntemi iki kez tanımlanmış").arg(key));
-    m_entries.insert(key, std::move(entry));
+    m_entries.insert(key, entry);
 }
 
 void MethodTable::add(const char* name, Rule rule, Handler handler) {
     addEntry(name, {std::move(rule), std::move(handler)});
-}
-
-void MethodTable::notOffered(const char* name, Rule rule) {
-    addEntry(name, {std::move(rule), Handler()});
-}
-
-bool MethodTable::offers(const QString& methodName) const {
-    const auto it = m_entries.constFind(methodName);
-    return it != m_entries.constEnd() && it->handler;
 }
 
 const Rule* MethodTable::rule(const QString& methodName) const {
@@ -164,9 +155,6 @@ std::string MethodTable::call(const QString& methodName, const QByteArray& body,
     if (context.caller)
         context.account = entry->rule.check(context.database.connection(), *context.caller,
                                             arguments, methodName);
-    if (!entry->handler)
-        throw CallError(501,
-                        QStringLiteral("%1: bu yöntem sunucuda henüz sunulmuyor").arg(methodName));
     ReplyWriter reply;
     entry->handler(arguments, reply.out(), context);
     return reply.finish();

@@ -73,20 +73,17 @@ public:
     MethodTable();
 
     // Answers one call with the body of a successful reply: the caller is authenticated and the
-    // method's rule checked first. Raises CallError (unknown method, bad request, 401, 403, 429,
-    // not offered) or Error for a failure while answering.
+    // method's rule checked first. Raises CallError (unknown method, bad request, 401, 403, 429)
+    // or Error for a failure while answering.
     std::string call(const QString& methodName, const QByteArray& body, CallContext& context) const;
-    bool offers(const QString& methodName) const;
     const Rule* rule(const QString& methodName) const;
 
     void add(const char* name, Rule rule, Handler handler);
-    // A method of the catalogue that this server does not answer yet (501 once the rule passed).
-    void notOffered(const char* name, Rule rule);
 
 private:
     struct Entry {
         Rule rule;
-        Handler handler;  // empty when not offered
+        Handler handler;
     };
     void addEntry(const char* name, Entry entry);
 

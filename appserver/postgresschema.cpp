@@ -3,6 +3,7 @@
 #include <QAtomicInt>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include "appserver/database.h"
@@ -29,21 +30,24 @@ struct SchemaInMemory {
                 throw Error(QStringLiteral("Şema hazırlanamadı"));
             for (const SchemaStep& step : schemaSteps())
                 step(db);
+            // A schema read only in part would build a PostgreSQL database missing tables.
+            auto run = [](QSqlQuery& q, const QString& sql) {
+                if (!q.exec(sql))
+                    throw Error(QStringLiteral("Şema okunamadı: %1").arg(q.lastError().text()));
+            };
             QSqlQuery q(db);
-            q.exec(
-                QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
-                               "name NOT LIKE 'sqlite_%' AND name <> 'stok_arama' AND name "
-                               "NOT LIKE 'stok_arama_%' ORDER BY rowid"));
+            run(q, QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'table' AND "
+                                  "name NOT LIKE 'sqlite_%' AND name <> 'stok_arama' AND name "
+                                  "NOT LIKE 'stok_arama_%' ORDER BY rowid"));
             while (q.next())
                 tables.append({q.value(0).toString(), q.value(1).toString()});
-            q.exec(
-                QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS "
-                               "NOT NULL ORDER BY rowid"));
+            run(q, QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'index' AND sql IS "
+                                  "NOT NULL ORDER BY rowid"));
             while (q.next())
                 indexes << q.value(0).toString();
             for (const auto& [table, sql] : tables) {
                 QSqlQuery info(db);
-                info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table));
+                run(info, QStringLiteral("PRAGMA table_info(%1)").arg(table));
                 QList<std::pair<QString, QString>> keys;
                 while (info.next())
                     if (info.value(5).toInt() > 0)

@@ -5,6 +5,7 @@
 
 #include "appserver/database.h"
 #include "appserver/passwords.h"
+#include "protocol/turkish.h"
 
 namespace zerda::appserver {
 
@@ -118,14 +119,12 @@ static const QStringList kVersion2 = {
 };
 
 QString foldedSql(const QString& expression) {
-    // Only ASCII letters are upper-cased by SQLite; the Turkish ones are replaced first.
-    static const QList<std::pair<const char*, char>> letters = {
-        {"ğ", 'G'}, {"Ğ", 'G'}, {"ü", 'U'}, {"Ü", 'U'}, {"ş", 'S'}, {"Ş", 'S'},
-        {"ö", 'O'}, {"Ö", 'O'}, {"ç", 'C'}, {"Ç", 'C'}, {"ı", 'I'}, {"İ", 'I'}};
+    // Only ASCII letters are upper-cased by SQLite; the Turkish ones are replaced first, as the
+    // program folds them.
     QString sql = expression;
-    for (const auto& [from, to] : letters)
+    for (const TurkishFold& f : kTurkishFolds)
         sql = QStringLiteral("replace(%1, '%2', '%3')")
-                  .arg(sql, QString::fromUtf8(from), QString(QLatin1Char(to)));
+                  .arg(sql, QString(QChar(f.letter)), QString(QChar(f.plain).toUpper()));
     return QStringLiteral("upper(%1)").arg(sql);
 }
 

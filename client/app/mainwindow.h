@@ -89,7 +89,7 @@ public:
     void sayacYaz(const QString& tabName, const QString& caption);
 
     // The tabs' data sets.
-    ClientDataSet stok, sepet, kargo, ONCEKILER, EKSTRE, YENILER, kampstok, duyurular;
+    ClientDataSet stok, sepet, ONCEKILER, EKSTRE, YENILER, kampstok;
 
 Q_SIGNALS:
     void startupFinished();

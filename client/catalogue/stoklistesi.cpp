@@ -16,6 +16,7 @@
 #include "common/resources.h"
 #include "common/stokkolonlari.h"
 #include "common/utils.h"
+#include "protocol/turkish.h"
 #include "server/calls.h"
 #include "server/proxim.h"
 #include "server/servercall.h"
@@ -106,34 +107,7 @@ void StokListesi::buildColumns() {
 }
 
 QChar StokListesi::aramaHarfi(QChar typed) {
-    switch (typed.unicode()) {
-        case 0x011F:
-            return u'g';  // ğ
-        case 0x00FC:
-            return u'u';  // ü
-        case 0x015F:
-            return u's';  // ş
-        case 0x00F6:
-            return u'o';  // ö
-        case 0x00E7:
-            return u'c';  // ç
-        case 0x011E:
-            return u'G';  // Ğ
-        case 0x00DC:
-            return u'U';  // Ü
-        case 0x015E:
-            return u'S';  // Ş
-        case 0x0130:
-            return u'I';  // İ
-        case 0x00D6:
-            return u'O';  // Ö
-        case 0x00C7:
-            return u'C';  // Ç
-        case 0x0131:
-            return u'I';  // ı
-        default:
-            return typed;
-    }
+    return foldTurkish(typed);
 }
 
 bool StokListesi::eventFilter(QObject* watched, QEvent* event) {

@@ -43,10 +43,7 @@ public:
     bool IsNull() const { return !Value().isValid(); }
     QString AsString() const;
     int AsInteger() const { return Value().toInt(); }
-    qint64 AsLargeInt() const { return Value().toLongLong(); }
     double AsFloat() const { return Value().toDouble(); }
-    bool AsBoolean() const { return Value().toBool(); }
-    QDateTime AsDateTime() const { return Value().toDateTime(); }
     // Writing needs the data set in edit or insert state.
     void setValue(const QVariant& value);
     void Clear() { setValue(QVariant()); }
@@ -75,7 +72,6 @@ public:
 
     // A data packet: the data set takes its columns and rows and is opened on its first row.
     void setData(DataTable packet);
-    const DataTable& Data() const { return m_table; }
 
     void Open();
     void Close();
@@ -84,7 +80,6 @@ public:
     void EmptyDataSet();
 
     qsizetype RecordCount() const { return m_table.rowCount(); }
-    bool IsEmpty() const { return RecordCount() == 0; }
     int FieldCount() const { return m_table.columnCount(); }
     // The current record's index, -1 when there is none.
     qsizetype RecNo() const { return m_row; }
@@ -122,7 +117,6 @@ public:
     // Bulk loads: listeners hear nothing until the matching EnableControls, then one reset.
     void DisableControls();
     void EnableControls();
-    bool ControlsDisabled() const { return m_disabled > 0; }
 
     void addListener(DataSetListener* listener);
     void removeListener(DataSetListener* listener);

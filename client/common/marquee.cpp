@@ -86,11 +86,6 @@ void TRealTimeMarquee::setSpacing(int percent) {
     invalidate();
 }
 
-void TRealTimeMarquee::setLoopSpacing(int percent) {
-    m_loopSpacing = std::max(0, percent);
-    invalidate();
-}
-
 void TRealTimeMarquee::setBackground(const QColor& colour) {
     m_background = colour;
     invalidate();
@@ -181,10 +176,6 @@ QPixmap TRealTimeMarquee::picture(int index) {
     if (m_dirty)
         render();
     return m_pictures.value(index);
-}
-
-int TRealTimeMarquee::cycleWidth() const {
-    return m_cycle;
 }
 
 void TRealTimeMarquee::step() {

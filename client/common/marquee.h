@@ -40,9 +40,8 @@ public:
     // Starts or stops the scrolling; a started strip with no item shows nothing.
     void setActive(bool active);
     bool active() const { return m_active; }
-    // Between items and between loops, in percent of the strip's width.
+    // Between items, in percent of the strip's width; a loop is a strip's width apart.
     void setSpacing(int percent);
-    void setLoopSpacing(int percent);
     void setBackground(const QColor& colour);
     void setDrawItem(DrawItem draw);
     // Draws the items again (an owner-drawn picture has changed).
@@ -69,7 +68,6 @@ private:
     void updateTimer();
     void render();
     QPixmap renderItem(int index, const Item& item);
-    int cycleWidth() const;
 
     QList<Item> m_items;
     QList<QPixmap> m_pictures;  // one per item, drawn once

@@ -119,11 +119,6 @@ QString ChromeYolu() {
     return {};
 }
 
-int IEVersiyon() {
-    // Internet Explorer exists only on Windows; the Windows build reads its version resource.
-    return 0;
-}
-
 QString YerelKlasor() {
     QString base = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation);
     if (base.isEmpty())

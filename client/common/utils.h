@@ -31,8 +31,6 @@ QString UrlKodla(const QString& url);
 
 // The Chrome (or Chromium) program file, or the empty text when there is none.
 QString ChromeYolu();
-// The major version of the installed Internet Explorer; 0 where there is none.
-int IEVersiyon();
 // Whether a file exists: the seam the browser look-ups use, which tests replace.
 void setFileExistsCheck(std::function<bool(const QString&)> check);
 

@@ -33,7 +33,6 @@ public:
     TRealTimeMarquee* RealTimeMarquee1() const { return m_RealTimeMarquee1; }
     QLabel* Image3() const { return m_Image3; }
     QMovie* headerMovie() const { return m_headerMovie.get(); }
-    QMovie* topMovie() const { return m_topMovie.get(); }
 
     // What the start-up's loads show as they come.
     void kayanYaziYaz(const QString& text);

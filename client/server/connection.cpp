@@ -28,14 +28,9 @@ void ignoreBrokenPipes() {
 Connection::Connection() {
     ignoreBrokenPipes();
     m_params = {
-        {QStringLiteral("DriverName"), QStringLiteral("DataSnap")},
-        {QStringLiteral("CommunicationProtocol"), QStringLiteral("tcp/ip")},
         {QStringLiteral("HostName"), QStringLiteral("localhost")},
         {QStringLiteral("Port"), QStringLiteral("9090")},
         {QStringLiteral("DatasnapContext"), QStringLiteral("datasnap/")},
-        {QStringLiteral("DSProxyPort"), QStringLiteral("8090")},
-        {QStringLiteral("Filters"), QStringLiteral("{}")},
-        {QStringLiteral("LoginPrompt"), QStringLiteral("False")},
         {QStringLiteral("DSAuthScheme"), QStringLiteral("basic")},
         {QStringLiteral("DSAuthUser"), QString()},
         {QStringLiteral("DSAuthPassword"), QString()},

@@ -19,15 +19,12 @@ public:
         return m_row < m_table.rowCount();
     }
     int ColumnCount() const { return m_table.columnCount(); }
-    QString ColumnName(int column) const { return m_table.columnInfo(column).name; }
     DbxType ColumnType(int column) const { return m_table.columnInfo(column).type; }
 
     bool IsNull(int column) const { return m_table.isNull(m_row, column); }
     QVariant Value(int column) const { return m_table.value(m_row, column); }
     int GetInt32(int column) const { return Value(column).toInt(); }
-    qint64 GetInt64(int column) const { return Value(column).toLongLong(); }
     double GetDouble(int column) const { return Value(column).toDouble(); }
-    bool GetBoolean(int column) const { return Value(column).toBool(); }
     QString GetString(int column) const { return Value(column).toString(); }
 
     const DataTable& table() const { return m_table; }

@@ -44,8 +44,6 @@ public:
 
     Tdosyaindir(QWidget* owner, int _y);
 
-    Connection* bag = nullptr;  // set by the opener; not used here
-    QString installerUrl() const { return m_url; }
     // Where the installer is saved: the local application-data folder.
     static QString installerPath();
     // The progress text for R bytes read of L.

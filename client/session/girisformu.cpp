@@ -288,7 +288,6 @@ void Tgirisform::CariSec() {
 
 void Tgirisform::GuncellemeIndir() {
     Tdosyaindir download(this, Bilgim->Version());
-    download.bag = bagim;
     download.exec();
 }
 

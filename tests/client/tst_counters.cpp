@@ -24,8 +24,6 @@ int counterPixels(const QString& caption, QTabWidget::TabPosition position = QTa
     QImage image(tabs.size(), QImage::Format_ARGB32);
     image.fill(Qt::white);
     tabs.render(&image);
-    if (qEnvironmentVariableIsSet("ZERDA_SAVE_RENDER"))
-        image.save(QStringLiteral("/tmp/tabs.png"));
     const QRect tab = tabs.tabBar()->tabRect(0).translated(tabs.tabBar()->pos());
     int found = 0;
     for (int y = tab.top(); y < tab.center().y(); ++y)

@@ -128,7 +128,6 @@ private Q_SLOTS:
         setFileExistsCheck([](const QString& p) { return p.contains(QStringLiteral("chromium")); });
         QVERIFY(ChromeYolu().contains(QStringLiteral("chromium")));
         setFileExistsCheck({});
-        QCOMPARE(IEVersiyon(), 0);
     }
 
     void folders() {

@@ -1,0 +1,206 @@
+#include "common/grid.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStyle>
+#include <algorithm>
+#include <cmath>
+
+#include "common/clientdataset.h"
+#include "common/controls.h"
+#include "common/gridgroups.h"
+#include "common/utils.h"
+#include "protocol/decimal.h"
+
+namespace zerda {
+
+// Column widths: measured from the content, fitted to the grid, shared by weight.
+
+int TcxGridView::sizeHintForColumn(int column) const {
+    return m_groups ? neededWidth(column) : QTableView::sizeHintForColumn(column);
+}
+
+void TcxGridView::ApplyBestFit() {
+    beginUpdate();
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns[i]->visible())
+            resizeColumnToContents(i);
+    endUpdate();
+}
+
+void TcxGridView::sizeColumnsByWeight(int gridWidth, bool withScreenTest, int screenWidth) {
+    if (withScreenTest && screenWidth <= kNarrowScreenWidth) {
+        ApplyBestFit();
+        return;
+    }
+    const QList<GridColumn*> visible = visibleColumns();
+    QList<int> weights;
+    for (GridColumn* c : visible)
+        weights << c->tag;
+    const QList<int> widths = weightedColumnWidths(weights, gridWidth);
+    if (widths.isEmpty())
+        return;
+    setColumnWidthsFitting(widths, gridWidth);
+}
+
+std::optional<QList<int>> TcxGridView::widestNumberRows(int column, int rows) const {
+    // A number's text grows with its size and its sign, the decimals being fixed by the column's
+    // format: the rows of the largest sizes, and of the most negative values, are the candidates,
+    // and only they are formatted.
+    std::vector<std::pair<double, int>> sizes, negatives;
+    sizes.reserve(size_t(rows));
+    for (int r = 0; r < rows; ++r) {
+        const QVariant v = m_model->index(r, column).data(DataSetModel::RawValueRole);
+        switch (v.typeId()) {
+            case QMetaType::Double:
+            case QMetaType::Int:
+            case QMetaType::LongLong:
+                break;
+            default:
+                if (!v.isNull())
+                    return std::nullopt;
+                continue;
+        }
+        const double d = v.toDouble();
+        sizes.push_back({std::abs(d), r});
+        if (d < 0)
+            negatives.push_back({d, r});
+    }
+    auto firstOf = [](std::vector<std::pair<double, int>>& list, bool largest, QList<int>& out) {
+        const size_t n = std::min<size_t>(list.size(), 8);
+        std::partial_sort(list.begin(), list.begin() + qsizetype(n), list.end(),
+                          [largest](const auto& a, const auto& b) {
+                              return largest ? a.first > b.first : a.first < b.first;
+                          });
+        for (size_t i = 0; i < n; ++i)
+            out << list[i].second;
+    };
+    QList<int> candidates;
+    firstOf(sizes, true, candidates);
+    firstOf(negatives, false, candidates);
+    return candidates;
+}
+
+int TcxGridView::contentWidth(int column) const {
+    const auto kept = m_contentWidths.constFind(column);
+    if (kept != m_contentWidths.constEnd())
+        return kept.value();
+    const GridColumn* c = m_columns.value(column);
+    int widest = 0;
+    if (c && c->kind == GridColumn::Kind::Text && !c->wrap) {
+        QFont font = this->font();
+        if (c->bold)
+            font.setBold(true);
+        if (c->pointSize > 0)
+            font.setPointSize(c->pointSize);
+        const QFontMetrics metrics(font);
+        // The longest texts are the widest ones, digits being of one width; a few of them are
+        // measured. Very long lists are judged by their first rows.
+        const int rows = std::min(m_model->rowCount(), 20000);
+        QMultiMap<int, QString> longest;
+        auto consider = [&](int r) {
+            const QString text = m_model->index(r, column).data(Qt::DisplayRole).toString();
+            if (longest.size() < 8 || text.size() > longest.firstKey()) {
+                longest.insert(int(text.size()), text);
+                if (longest.size() > 8)
+                    longest.erase(longest.begin());
+            }
+        };
+        const std::optional<QList<int>> numbers = widestNumberRows(column, rows);
+        if (numbers) {
+            for (int r : *numbers)
+                consider(r);
+        } else {
+            for (int r = 0; r < rows; ++r)
+                consider(r);
+        }
+        for (const QString& text : std::as_const(longest))
+            widest = std::max(widest, metrics.horizontalAdvance(text) + 14);
+    }
+    m_contentWidths.insert(column, widest);
+    return widest;
+}
+
+int TcxGridView::neededWidth(int column) const {
+    const GridColumn* c = m_columns.value(column);
+    if (!c)
+        return 0;
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setBold(true);
+    const int header = QFontMetrics(headerFont).horizontalAdvance(c->caption) + 14;
+    int need = std::max({header, c->minimumWidth, c->footerWidth});
+    switch (c->kind) {
+        case GridColumn::Kind::Text:
+            need = std::max(need, c->wrap ? 40 : contentWidth(column));
+            break;
+        case GridColumn::Kind::Icon:
+        case GridColumn::Kind::Check:
+            need = std::max(need, 32);
+            break;
+        case GridColumn::Kind::Custom:
+            break;
+    }
+    return need;
+}
+
+void TcxGridView::setColumnWidthsFitting(QList<int> widths, int gridWidth) {
+    const QList<GridColumn*> visible = visibleColumns();
+    QList<int> needs;
+    int total = 0;
+    for (int i = 0; i < visible.size() && i < widths.size(); ++i) {
+        needs << neededWidth(int(m_columns.indexOf(visible[i])));
+        widths[i] = std::max(widths[i], needs[i]);
+        total += widths[i];
+    }
+    // What the widened columns added comes out of the wrapping ones first and then out of the
+    // others, each in proportion to its room, so that no scroll bar appears for a few pixels.
+    const int available = std::min(gridWidth - 30, gridWidth - chromeWidth());
+    int excess = total - available;
+    for (const bool wrapping : {true, false}) {
+        int room = 0;
+        for (int i = 0; i < needs.size(); ++i)
+            if (visible[i]->wrap == wrapping)
+                room += widths[i] - needs[i];
+        if (excess <= 0 || room <= 0)
+            continue;
+        const int taken = std::min(excess, room);
+        for (int i = 0; i < needs.size(); ++i)
+            if (visible[i]->wrap == wrapping) {
+                const int cut = int(std::ceil(double(widths[i] - needs[i]) * taken / room));
+                widths[i] -= cut;
+                excess -= cut;
+            }
+    }
+    beginUpdate();
+    for (int i = 0; i < needs.size(); ++i)
+        setColumnWidth(int(m_columns.indexOf(visible[i])), std::max(widths[i], needs[i]));
+    endUpdate();
+}
+
+int TcxGridView::chromeWidth() const {
+    const int indicator = verticalHeader()->isHidden() ? 0 : verticalHeader()->width();
+    return indicator + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+void TcxGridView::ensureNeededWidths() {
+    for (GridColumn* c : visibleColumns()) {
+        const int section = int(m_columns.indexOf(c));
+        const int need = neededWidth(section);
+        if (columnWidth(section) < need)
+            setColumnWidth(section, need);
+    }
+}
+
+void KolonGenislikAyarla(TcxGridView* view, TcxGrid* grid, bool screenTest) {
+    const QScreen* screen = grid->screen();
+    view->sizeColumnsByWeight(grid->width(), screenTest, screen ? screen->geometry().width() : 0);
+}
+
+}  // namespace zerda
