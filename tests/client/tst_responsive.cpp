@@ -144,6 +144,7 @@ private Q_SLOTS:
         QVERIFY(w.bakiyeler());
         QVERIFY(stepAndWait(w.bakiyeler(), &Tbakiyesiparisler::loaded, [] {}));
         const qint64 longest = meter.longest();
+        qInfo("longest stall of the event loop: %lld ms", longest);
 
         QVERIFY2(longest < 100,
                  qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longest)));
