@@ -14,6 +14,8 @@ cd "$build"
 # check is left to the engine's own builds.
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1:detect_stack_use_after_return=1:new_delete_type_mismatch=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+# The sanitizers slow the programs down several times; the tests' time limits stretch with them.
+export ZERDA_TEST_TIME_FACTOR=5
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
 # The hardening checks look for what a release build has; a sanitizer build has other things. The
 # PostgreSQL runs of the server tests go through the same code as their SQLite runs.

@@ -13,6 +13,7 @@
 #include "common/utils.h"
 
 #include "support/tables.h"
+#include "support/timing.h"
 using namespace zerda;
 
 namespace {
@@ -225,7 +226,7 @@ private Q_SLOTS:
         f.view->setDataSet(&f.ds);
         f.view->scrollToBottom();
         f.grid.repaint();
-        QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < timeLimit(1000), qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(f.model()->rowCount(), 100000);
     }
 

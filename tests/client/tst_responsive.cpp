@@ -22,6 +22,7 @@
 #include "support/appserverprocess.h"
 #include "support/connectionmessages.h"
 #include "support/messageboxcloser.h"
+#include "support/timing.h"
 #include "support/waiting.h"
 
 using namespace zerda;
@@ -146,7 +147,7 @@ private Q_SLOTS:
         const qint64 longest = meter.longest();
         qInfo("longest stall of the event loop: %lld ms", longest);
 
-        QVERIFY2(longest < 100,
+        QVERIFY2(longest < timeLimit(100),
                  qPrintable(QStringLiteral("the event loop stood still for %1 ms").arg(longest)));
         // Each of the 12 calls that could not be made was told once (the payment tab has words of
         // its own, the overdue warning none).
