@@ -16,6 +16,7 @@
 #include "common/guarded.h"
 #include "common/settings.h"
 #include "server/proxim.h"
+#include "server/servercall.h"
 #include "server/tablereader.h"
 
 namespace zerda {
@@ -101,30 +102,27 @@ void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet) {
 
 namespace {
 
-// The document into the file; nothing when the server was out of reach, else whether it was
-// saved.
-std::optional<bool> saveDocument(Connection& con, const QString& path, const DocumentCall& call) {
+// The document into the file: whether it was saved, or why the server could not be reached (a
+// refused certificate says so). Any other failure leaves no file and says nothing.
+Result<bool> saveDocument(Connection& con, const QString& path, const DocumentCall& call) {
     QFile::remove(path);
     // Where the desktop has no documents folder yet, it is made.
     QDir().mkpath(QFileInfo(path).absolutePath());
-    if (openWithinBudget(con))
-        return std::nullopt;
     bool saved = false;
-    try {
+    const std::optional<Failure> failure = exchange(con, [&](TServerMethods1Client& proxy) {
         qint64 size = 0;
-        TServerMethods1Client proxy(con);
-        if (std::unique_ptr<QIODevice> stream = call(proxy, size)) {
-            stream->seek(0);
-            if (const std::optional<QByteArray> bytes = ReadResultStream(*stream, size)) {
-                QSaveFile file(path);
-                saved = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
-                        file.commit();
-            }
+        std::unique_ptr<QIODevice> stream = call(proxy, size);
+        if (!stream)
+            return;
+        stream->seek(0);
+        if (const std::optional<QByteArray> bytes = ReadResultStream(*stream, size)) {
+            QSaveFile file(path);
+            saved = file.open(QIODevice::WriteOnly) && file.write(*bytes) == bytes->size() &&
+                    file.commit();
         }
-    } catch (const std::exception&) {
-        saved = false;
-    }
-    con.Close();
+    });
+    if (failure && failure->kind == Failure::Kind::Unreachable)
+        return *failure;
     return saved;
 }
 
@@ -135,10 +133,10 @@ void BelgeKaydet(QObject* context, const Connection& con, const QString& path, D
     std::shared_ptr<Connection> clone = con.CloneConnection();
     runThenCallback(
         context, [clone, path, call = std::move(call)] { return saveDocument(*clone, path, call); },
-        [done = std::move(done)](std::optional<bool> saved) {
+        [done = std::move(done)](const Result<bool>& saved) {
             if (!saved)
-                showConnectionMessage();
-            done(saved.value_or(false));
+                reportFailure(saved.failure());
+            done(saved && *saved);
         });
 }
 
