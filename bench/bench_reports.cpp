@@ -211,7 +211,7 @@ int main(int argc, char* argv[]) {
     main.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
     main.setParam(QStringLiteral("Port"), QString::number(server.port()));
     signIn(main, session);
-    window.bag = main.CloneConnection();
+    window.bagc = main.CloneConnection();
     window.sbilgi = &record;
     window.resize(1366, 768);
     window.show();

@@ -110,8 +110,8 @@ void Tbakiyesiparisler::gom(QWidget* tab) {
 void Tbakiyesiparisler::BakiyeAlalim(std::function<void()> then) {
     m_loading = true;
     callServer<TableReader>(
-        this, *bagim,
-        [carino = bilgi->CARINO()](TServerMethods1Client& p) { return p.BakiyelerVer2(carino); },
+        this, *bagc,
+        [carino = sbilgi->CARINO()](TServerMethods1Client& p) { return p.BakiyelerVer2(carino); },
         [this, mark = std::make_shared<WaitMark>(this), then](Result<TableReader> rows) {
             if (rows)
                 showLines(*rows);
@@ -150,7 +150,7 @@ void Tbakiyesiparisler::SiparisDipAl(int idno) {
     // Only the footer of the line focused last is shown, in whatever order the answers come.
     const int request = ++m_footerRequest;
     callServer<std::optional<TSiparisDipAyrinti>>(
-        this, *bagim, [idno](TServerMethods1Client& p) { return p.SiparisAytintisiDip(0, idno); },
+        this, *bagc, [idno](TServerMethods1Client& p) { return p.SiparisAytintisiDip(0, idno); },
         [this, mark = std::make_shared<WaitMark>(this),
          request](Result<std::optional<TSiparisDipAyrinti>> dip) {
             if (request != m_footerRequest)
@@ -196,9 +196,9 @@ QVariant Tbakiyesiparisler::cell(int row, const char* field) const {
 void Tbakiyesiparisler::degistir(std::function<void(TServerMethods1Client&, TSonucBilgisi)> call,
                                  std::function<void()> done) {
     TSonucBilgisi copy;
-    copy.Kopyala(*bilgi);
+    copy.Kopyala(*sbilgi);
     callServer<bool>(
-        this, *bagim,
+        this, *bagc,
         [call = std::move(call), copy](TServerMethods1Client& p) {
             call(p, copy);
             return true;
@@ -253,7 +253,7 @@ void Tbakiyesiparisler::B2Click() {
     set("eskibakiye", locale.toString(cell(row, "KALAN").toDouble(), 'g', 15));
     set("elimizde", cell(row, "ELDEKI").toString());
     // The quantity on hand is a salesperson's: the server gives others none to show.
-    const int type = bilgi->MusteriTipi();
+    const int type = sbilgi->MusteriTipi();
     if (type != 1 && type != 2)
         dialog.hideOnHand();
     if (modalGoster(&dialog) != QDialog::Accepted)

@@ -28,8 +28,8 @@ class Tbakiyesiparisler : public QDialog {
 public:
     explicit Tbakiyesiparisler(QWidget* owner);
 
-    Connection* bagim = nullptr;           // the main connection itself
-    const TSonucBilgisi* bilgi = nullptr;  // the session, or a copy for another account
+    Connection* bagc = nullptr;             // the main connection itself
+    const TSonucBilgisi* sbilgi = nullptr;  // the session, or a copy for another account
     ClientDataSet bakiyesepet;
 
     // The columns and entries by customer type; the embedded form also shows the orders

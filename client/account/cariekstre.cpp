@@ -173,7 +173,7 @@ void CariEkstre::TahsilatGoster(int idno) {
         TableReader rows;
         int sirano = 0;
     };
-    window.con = m_parts.bagc;
+    window.bagc = m_parts.bagc;
     callServer<Collection>(
         &window, *m_parts.bagc,
         [idno](TServerMethods1Client& p) {

@@ -237,7 +237,7 @@ void Tayrinti_tahsilat::belgeyazClick() {
     const int number = sirano;
     m_belgeyaz->setEnabled(false);
     BelgeKaydet(
-        this, *con, path,
+        this, *bagc, path,
         [number](TServerMethods1Client& proxy, qint64& size) {
             return proxy.SAnalPosPdfVer(number, size);
         },

@@ -39,8 +39,8 @@ public:
     explicit Tayrinti_tahsilat(QWidget* owner);
 
     ClientDataSet TAH;
-    Connection* con = nullptr;  // the main connection itself
-    int sirano = 0;             // the receipt's number; 0 or less when there is none
+    Connection* bagc = nullptr;  // the main connection itself
+    int sirano = 0;              // the receipt's number; 0 or less when there is none
 
     void EnIyile();
     // Shows "PDF Al" for a receipt number above 0.

@@ -141,9 +141,9 @@ void OncekiSiparisler::S1Click() {
 
 void OncekiSiparisler::TumSiparisleriGoster(int stokno) {
     Ttumsiparisler window(m_parts.window);
-    window.bilgi = m_parts.sbilgi;
+    window.sbilgi = m_parts.sbilgi;
     window.stokno = stokno;
-    window.bagim = m_parts.bagc;
+    window.bagc = m_parts.bagc;
     const int type = m_parts.sbilgi->MusteriTipi();
     TcxGridView* v = window.grid()->view();
     if (type == 1 || type == 2)
@@ -157,8 +157,8 @@ void OncekiSiparisler::TumSiparisleriGoster(int stokno) {
 
 void OncekiSiparisler::BakiyeleriGoster() {
     Tbakiyesiparisler window(m_parts.window);
-    window.bagim = m_parts.bagc;
-    window.bilgi = m_parts.sbilgi;
+    window.bagc = m_parts.bagc;
+    window.sbilgi = m_parts.sbilgi;
     window.MusteriTipineGoreAyarla(m_parts.sbilgi->MusteriTipi(), false);
     window.BakiyeAlalim();
     window.Goster();

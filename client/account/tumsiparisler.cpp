@@ -42,8 +42,8 @@ Ttumsiparisler::Ttumsiparisler(QWidget* owner)
 
 void Ttumsiparisler::Getir() {
     callServer<TableReader>(
-        this, *bagim,
-        [carino = bilgi->CARINO(), stokno = stokno](TServerMethods1Client& p) {
+        this, *bagc,
+        [carino = sbilgi->CARINO(), stokno = stokno](TServerMethods1Client& p) {
             return p.TumSiparislerVer(carino, stokno);
         },
         [this, mark = std::make_shared<WaitMark>(this)](Result<TableReader> rows) {

@@ -17,9 +17,9 @@ class Ttumsiparisler : public QDialog {
 public:
     explicit Ttumsiparisler(QWidget* owner);
 
-    const TSonucBilgisi* bilgi = nullptr;  // the main window's session, not changed here
-    int stokno = 0;                        // 0: every item
-    const Connection* bagim = nullptr;     // the main connection
+    const TSonucBilgisi* sbilgi = nullptr;  // the main window's session, not changed here
+    int stokno = 0;                         // 0: every item
+    const Connection* bagc = nullptr;       // the main connection
 
     // Loads the lines on a worker into the open window; then loaded. A failure is told.
     void Getir();

@@ -12,10 +12,10 @@ namespace {
 
 void showBalances(Tseccari& choice, const TSonucBilgisi& account) {
     Tbakiyesiparisler window(&choice);
-    window.bagim = choice.bag;
-    window.bilgi = &account;
+    window.bagc = choice.bagc;
+    window.sbilgi = &account;
     fillScreen(&window);
-    if (choice.bilgim->MusteriTipi() == 2)
+    if (choice.sbilgi->MusteriTipi() == 2)
         window.fiyatDegistirmeAc();
     TcxGridView* view = window.grid()->view();
     for (const char* field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
@@ -33,8 +33,8 @@ void wireAccountChoice(Tseccari& choice) {
 
 bool chooseAccount(QWidget* owner, Connection* connection, TSonucBilgisi* session) {
     Tseccari choice(owner);
-    choice.bag = connection;
-    choice.bilgim = session;
+    choice.bagc = connection;
+    choice.sbilgi = session;
     wireAccountChoice(choice);
     choice.SepetSayisiYaz();
     choice.TusSonuclari();

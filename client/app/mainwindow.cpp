@@ -254,8 +254,8 @@ void TForm1::sTabbakiyelerShow() {
     QWidget* tab = m_pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler"));
     auto* window = new Tbakiyesiparisler(tab);
     benimbakiyesiparisler = window;
-    window->bagim = m_bagc.get();
-    window->bilgi = &m_sbilgi;
+    window->bagc = m_bagc.get();
+    window->sbilgi = &m_sbilgi;
     window->MusteriTipineGoreAyarla(m_sbilgi.MusteriTipi(), true);
     window->gom(tab);
     window->show();
@@ -538,8 +538,8 @@ void TForm1::FormCreate() {
 bool TForm1::GirisYap() {
     {
         Tgirisform dialog(this);
-        dialog.bagim = m_bagc.get();
-        dialog.Bilgim = &m_sbilgi;
+        dialog.bagc = m_bagc.get();
+        dialog.sbilgi = &m_sbilgi;
         dialog.chooseAccount = [this](QWidget* owner) {
             return chooseAccount(owner, m_bagc.get(), &m_sbilgi);
         };
@@ -704,7 +704,7 @@ void TForm1::MusteriTipineGoreAyarla() {
 
 void TForm1::R1Click() {
     Traporform window(this);
-    window.bag = m_bagc->CloneConnection();
+    window.bagc = m_bagc->CloneConnection();
     window.sbilgi = &m_sbilgi;
     modalGoster(&window);
 }

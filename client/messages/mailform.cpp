@@ -21,10 +21,10 @@
 namespace zerda {
 
 Tmailform::Tmailform(QWidget* owner, const Connection& _c, const TSonucBilgisi& _b)
-    : QDialog(owner), con(_c.CloneConnection()) {
+    : QDialog(owner), bagc(_c.CloneConnection()) {
     setObjectName(QStringLiteral("mailform"));
     setWindowTitle(QStringLiteral("Mail Gönder"));
-    Bilgim.Kopyala(_b);
+    sbilgi.Kopyala(_b);
     resize(560, 400);
 
     auto* grid = new QGridLayout(this);
@@ -87,7 +87,7 @@ void Tmailform::MailGonder() {
     m_sending = true;
     m_gonder->setEnabled(false);
     callServer<bool>(
-        this, *con,
+        this, *bagc,
         [subject, text](TServerMethods1Client& proxy) {
             const std::optional<TMobilCariBilgisi> a =
                 proxy.MobilCariBilgisiGetir(0, BilgisayarIdAl());

@@ -38,8 +38,8 @@ private:
     bool MailKontrol();
     void MailGonder();
 
-    std::shared_ptr<Connection> con;
-    TSonucBilgisi Bilgim;
+    std::shared_ptr<Connection> bagc;
+    TSonucBilgisi sbilgi;
     QLineEdit* baslik = nullptr;
     QPlainTextEdit* konu = nullptr;
     QPushButton* m_gonder = nullptr;

@@ -103,8 +103,8 @@ Tacilisreklam::Tacilisreklam(QWidget* owner) : QDialog(owner) {
 }
 
 void Tacilisreklam::Ac(QWidget* owner, const Connection& connection, const TSonucBilgisi& session) {
-    con = connection.CloneConnection();
-    Bilgim.Kopyala(session);
+    bagc = connection.CloneConnection();
+    sbilgi.Kopyala(session);
     adjustSize();
     placeCentred(this, owner);
     m_sirasi = 1;
@@ -126,7 +126,7 @@ void Tacilisreklam::REsimGoster(int n) {
         QImage picture;
     };
     callServer<Advert>(
-        this, *con,
+        this, *bagc,
         [n](TServerMethods1Client& proxy) {
             Advert a;
             a.count = proxy.AcilisReklamAdet();

@@ -52,8 +52,8 @@ private:
     void showAdvert(const TAcilisEkran& advert, const QImage& picture);
     void FormKeyDown(int key);
 
-    std::shared_ptr<Connection> con;
-    TSonucBilgisi Bilgim;
+    std::shared_ptr<Connection> bagc;
+    TSonucBilgisi sbilgi;
     QLabel* m_Label1 = nullptr;
     QLabel* m_cxImage1 = nullptr;
     QLabel* m_Label2 = nullptr;

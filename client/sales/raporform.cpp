@@ -170,7 +170,7 @@ bool Traporform::loading() const {
 }
 
 void Traporform::Button1Click() {
-    if (loading() || !bag || !sbilgi)
+    if (loading() || !bagc || !sbilgi)
         return;
     const bool orders = m_pages->currentWidget()->objectName() == QLatin1String("tabsiparis");
     TSonucBilgisi copy;
@@ -180,7 +180,7 @@ void Traporform::Button1Click() {
     m_show->setEnabled(false);
     (orders ? m_siparisGrid : m_stokGrid)->beginLoad();
     callServer<DataTable>(
-        this, *bag,
+        this, *bagc,
         [orders, copy, date1, date2](TServerMethods1Client& p) {
             return orders ? p.RaporAlinanSiparisler(copy, date1, date2).table()
                           : p.RaporEnCokSatilanStoklar(copy, date1, date2).table();

@@ -25,8 +25,8 @@ public:
     explicit Traporform(QWidget* owner = nullptr);
     ~Traporform() override;
 
-    std::shared_ptr<Connection> bag;  // the window's own clone of the main connection
-    TSonucBilgisi* sbilgi = nullptr;  // the session record itself
+    std::shared_ptr<Connection> bagc;  // the window's own clone of the main connection
+    TSonucBilgisi* sbilgi = nullptr;   // the session record itself
 
     ClientDataSet siparis;
     ClientDataSet stok;

@@ -283,9 +283,9 @@ QString Tseccari::AramaMetniDuzelt(const QString& text) {
 
 void Tseccari::SepetSayisiYaz() {
     TSonucBilgisi copy;
-    copy.Kopyala(*bilgim);
+    copy.Kopyala(*sbilgi);
     callServer<int>(
-        this, *bag, [copy](TServerMethods1Client& proxy) { return proxy.SepetSayisi(copy); },
+        this, *bagc, [copy](TServerMethods1Client& proxy) { return proxy.SepetSayisi(copy); },
         [this](Result<int> count) {
             if (!count)
                 return reportFailure(count.failure());
@@ -296,9 +296,9 @@ void Tseccari::SepetSayisiYaz() {
 
 void Tseccari::TusSonuclari() {
     TSonucBilgisi copy;
-    copy.Kopyala(*bilgim);
+    copy.Kopyala(*sbilgi);
     callServer<std::optional<TTusSonuclari>>(
-        this, *bag, [copy](TServerMethods1Client& proxy) { return proxy.TusSonuclariVer(copy); },
+        this, *bagc, [copy](TServerMethods1Client& proxy) { return proxy.TusSonuclariVer(copy); },
         [this](Result<std::optional<TTusSonuclari>> answer) {
             if (!answer)
                 return reportFailure(answer.failure());
@@ -332,14 +332,14 @@ void Tseccari::loadRows(TableReader&& reader) {
 void Tseccari::CarileriAra() {
     const QString text = AramaMetniDuzelt(m_search->text());
     TSonucBilgisi copy;
-    copy.Kopyala(*bilgim);
+    copy.Kopyala(*sbilgi);
     listAccounts([copy, text](TServerMethods1Client& proxy) { return proxy.CariAra(copy, text); },
                  true);
 }
 
 void Tseccari::CariSepetListele(int n) {
     TSonucBilgisi copy;
-    copy.Kopyala(*bilgim);
+    copy.Kopyala(*sbilgi);
     listAccounts([copy, n](TServerMethods1Client& proxy) { return proxy.CariSepetVer(copy, n); },
                  n == 1);
 }
@@ -348,7 +348,7 @@ void Tseccari::listAccounts(std::function<TableReader(TServerMethods1Client&)> c
                             bool selectSearch) {
     // Only the list asked for last is shown, in whatever order the answers come.
     const int request = ++m_listRequest;
-    callServer<TableReader>(this, *bag, std::move(call),
+    callServer<TableReader>(this, *bagc, std::move(call),
                             [this, mark = std::make_shared<WaitMark>(m_grid), request,
                              selectSearch](Result<TableReader> rows) {
                                 if (request != m_listRequest)
@@ -409,7 +409,7 @@ void Tseccari::B1Click() {
     if (row < 0 || field < 0 || !KayitVarmi(CARILER))
         return;
     TSonucBilgisi account;
-    account.Kopyala(*bilgim);
+    account.Kopyala(*sbilgi);
     account.setCARINO(CARILER.cell(row, field).toInt());
     Q_EMIT balancesWanted(account);
 }
@@ -425,9 +425,9 @@ void Tseccari::SeciliCariyiAl() {
     const int carino = value("CARINO").toInt();
     if (carino <= 0)
         return;
-    bilgim->setCARINO(carino);
-    bilgim->setcarikod(value("CARIKOD").toString());
-    bilgim->setCariAdi(value("CARIADI").toString());
+    sbilgi->setCARINO(carino);
+    sbilgi->setcarikod(value("CARIKOD").toString());
+    sbilgi->setCariAdi(value("CARIADI").toString());
     accept();
 }
 
@@ -465,11 +465,11 @@ void Tseccari::CariAlSatTablosuSatcl1Click() {
     Ttarihsec dates(this);
     // The session's account, whichever row is focused; the row gives the salesperson.
     if (modalGoster(&dates) == QDialog::Accepted)
-        RaporAl(7, bilgim->CARINO(), dates.tarih1(), dates.tarih2(), saticisi);
+        RaporAl(7, sbilgi->CARINO(), dates.tarih1(), dates.tarih2(), saticisi);
 }
 
 void Tseccari::CariTopluAlacakVadeleri1Click() {
-    const QString saticiadi = bilgim->MusteriTipi() == 1 ? bilgim->ADI() : QStringLiteral(".");
+    const QString saticiadi = sbilgi->MusteriTipi() == 1 ? sbilgi->ADI() : QStringLiteral(".");
     Ttarihsec dates(this);
     dates.tekTarih();
     if (modalGoster(&dates) == QDialog::Accepted)
@@ -483,10 +483,10 @@ QString Tseccari::raporYolu(int raporno, int carino) {
 void Tseccari::RaporAl(int raporno, int carino, const QDate& tarih1, const QDate& tarih2,
                        const QString& saticiadi) {
     const QString path = raporYolu(raporno, carino);
-    const int idno = bilgim->Sirano();
+    const int idno = sbilgi->Sirano();
     const double day1 = dayNumberFromDate(tarih1), day2 = dayNumberFromDate(tarih2);
     BelgeKaydet(
-        this, *bag, path,
+        this, *bagc, path,
         [=](TServerMethods1Client& proxy, qint64& size) {
             return proxy.RaporGetir(raporno, raporno, idno, carino, saticiadi, day1, day2, size);
         },

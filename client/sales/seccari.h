@@ -27,8 +27,8 @@ class Tseccari : public QDialog {
 public:
     explicit Tseccari(QWidget* owner = nullptr);
 
-    Connection* bag = nullptr;        // the opener's connection itself
-    TSonucBilgisi* bilgim = nullptr;  // the session record itself: choosing writes into it
+    Connection* bagc = nullptr;       // the opener's connection itself
+    TSonucBilgisi* sbilgi = nullptr;  // the session record itself: choosing writes into it
     ClientDataSet CARILER;
 
     // The counts on the status buttons, read as the window opens.

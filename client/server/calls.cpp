@@ -104,12 +104,12 @@ namespace {
 
 // The document into the file: whether it was saved, or why the server could not be reached (a
 // refused certificate says so). Any other failure leaves no file and says nothing.
-Result<bool> saveDocument(Connection& con, const QString& path, const DocumentCall& call) {
+Result<bool> saveDocument(Connection& connection, const QString& path, const DocumentCall& call) {
     QFile::remove(path);
     // Where the desktop has no documents folder yet, it is made.
     QDir().mkpath(QFileInfo(path).absolutePath());
     bool saved = false;
-    const std::optional<Failure> failure = exchange(con, [&](TServerMethods1Client& proxy) {
+    const std::optional<Failure> failure = exchange(connection, [&](TServerMethods1Client& proxy) {
         qint64 size = 0;
         std::unique_ptr<QIODevice> stream = call(proxy, size);
         if (!stream)
@@ -128,9 +128,9 @@ Result<bool> saveDocument(Connection& con, const QString& path, const DocumentCa
 
 }  // namespace
 
-void BelgeKaydet(QObject* context, const Connection& con, const QString& path, DocumentCall call,
-                 std::function<void(bool saved)> done) {
-    std::shared_ptr<Connection> clone = con.CloneConnection();
+void BelgeKaydet(QObject* context, const Connection& connection, const QString& path,
+                 DocumentCall call, std::function<void(bool saved)> done) {
+    std::shared_ptr<Connection> clone = connection.CloneConnection();
     runThenCallback(
         context, [clone, path, call = std::move(call)] { return saveDocument(*clone, path, call); },
         [done = std::move(done)](const Result<bool>& saved) {

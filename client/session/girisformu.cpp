@@ -173,11 +173,11 @@ void Tgirisform::Devamet(const QString& externalAddress) {
         Q_EMIT attemptFinished();
         return;
     }
-    bagim->setParam(QStringLiteral("HostName"), Settings::text(Setting::B2BHost));
+    bagc->setParam(QStringLiteral("HostName"), Settings::text(Setting::B2BHost));
     // The server answers with the password only to whoever proves it; from here on every call of
     // the session carries these credentials.
-    bagim->setCredentials(m_adi->text(), m_sifre->text());
-    std::shared_ptr<Connection> clone = bagim->CloneConnection();
+    bagc->setCredentials(m_adi->text(), m_sifre->text());
+    std::shared_ptr<Connection> clone = bagc->CloneConnection();
     const QString id = idsi;
     const auto gone = m_gone;
     runThenCallback(
@@ -234,35 +234,35 @@ void Tgirisform::completeAttempt(const Answer& answer) {
         fail(QStringLiteral("Bağlantı Kurulamadı !"), int(MesajTipi::Hata));
         return;
     }
-    Bilgim->Kopyala(*answer.session);
-    Bilgim->setBilgiSayarAdi(answer.bilgisayarAdi);
-    Bilgim->setBilgisayarKullanici(answer.kullanici);
-    Bilgim->setIcip(answer.icIp);
-    Bilgim->setBILGISAYARID(answer.bilgisayarId);
-    Bilgim->setDisip(answer.disIp);
+    sbilgi->Kopyala(*answer.session);
+    sbilgi->setBilgiSayarAdi(answer.bilgisayarAdi);
+    sbilgi->setBilgisayarKullanici(answer.kullanici);
+    sbilgi->setIcip(answer.icIp);
+    sbilgi->setBILGISAYARID(answer.bilgisayarId);
+    sbilgi->setDisip(answer.disIp);
     // The server answers with the password only to whoever proved it. An update is taken only
     // then: an answer anybody could have made never starts one.
-    const bool proven = !Bilgim->SIFRE().isEmpty() && Bilgim->ADI() == m_adi->text() &&
-                        Bilgim->SIFRE() == m_sifre->text();
-    if (proven && Bilgim->Version() != kIstemciSurumu) {
+    const bool proven = !sbilgi->SIFRE().isEmpty() && sbilgi->ADI() == m_adi->text() &&
+                        sbilgi->SIFRE() == m_sifre->text();
+    if (proven && sbilgi->Version() != kIstemciSurumu) {
         GuncellemeIndir();  // the download window ends the program
         return;
     }
-    if (!Bilgim->Varmi()) {
+    if (!sbilgi->Varmi()) {
         IstekFormuAc(Settings::text(Setting::WebBase));
         terminateProcess(0);
         return;
     }
     if (proven) {
         AyarKaydet();
-        if (Bilgim->AKTIF() == 1) {
+        if (sbilgi->AKTIF() == 1) {
             if (answer.failedLogins > 0)
                 MesajGoster(QStringLiteral("Son girişinizden bu yana kullanıcı adınızla %1 kez "
                                            "hatalı şifre denendi.\r\nBu denemeler size ait "
                                            "değilse şifrenizi değiştiriniz.")
                                 .arg(answer.failedLogins),
                             MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
-            if (Bilgim->MusteriTipi() == 1 || Bilgim->MusteriTipi() == 2)
+            if (sbilgi->MusteriTipi() == 1 || sbilgi->MusteriTipi() == 2)
                 CariSec();
             accept();
             Q_EMIT attemptFinished();
@@ -287,7 +287,7 @@ void Tgirisform::CariSec() {
 }
 
 void Tgirisform::GuncellemeIndir() {
-    Tdosyaindir download(this, Bilgim->Version());
+    Tdosyaindir download(this, sbilgi->Version());
     download.exec();
 }
 

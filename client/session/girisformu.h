@@ -30,8 +30,8 @@ public:
     ~Tgirisform() override;
 
     QString idsi;                     // the workstation identifier, computed at creation
-    Connection* bagim = nullptr;      // the opener's connection
-    TSonucBilgisi* Bilgim = nullptr;  // the opener's session record itself
+    Connection* bagc = nullptr;       // the opener's connection
+    TSonucBilgisi* sbilgi = nullptr;  // the opener's session record itself
     // A salesperson's choice of the account, over the login; false when none was chosen (the
     // program then ends).
     std::function<bool(QWidget* owner)> chooseAccount;

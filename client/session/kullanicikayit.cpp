@@ -81,16 +81,16 @@ QLabel* sectionTitle(const QString& text, QWidget* parent, const QString& name) 
 }  // namespace
 
 Tkullanicikayit::Tkullanicikayit(QWidget* owner, const Connection& _c, const TSonucBilgisi& _b)
-    : QDialog(owner), con(_c.CloneConnection()) {
+    : QDialog(owner), bagc(_c.CloneConnection()) {
     setObjectName(QStringLiteral("kullanicikayit"));
     setModal(true);
     resize(705, 514);
     setFont(programFont(13, true));
-    Bilgim.Kopyala(_b);
+    sbilgi.Kopyala(_b);
     buildFields();
     m_lblid->setText(QStringLiteral("Bilgisayar ID: ") + BilgisayarIdAl());
-    edit("kullaniciadi")->setText(Bilgim.ADI());
-    edit("firmaadi")->setText(Bilgim.CariAdi());
+    edit("kullaniciadi")->setText(sbilgi.ADI());
+    edit("firmaadi")->setText(sbilgi.CariAdi());
     CariBilgisiDoldur();
     setWindowTitle(kBaslik);
 }
@@ -156,7 +156,7 @@ void Tkullanicikayit::CariBilgisiDoldur() {
     m_gonder->setEnabled(false);
     // The window shows what went wrong, so nothing appears once it has been closed.
     callServer<std::optional<TMobilCariBilgisi>>(
-        this, *con,
+        this, *bagc,
         [](TServerMethods1Client& proxy) {
             return proxy.MobilCariBilgisiGetir(0, BilgisayarIdAl());
         },
@@ -206,7 +206,7 @@ void Tkullanicikayit::SifreIstegiGonder() {
     m_sending = true;
     m_gonder->setEnabled(false);
     callServer<int>(
-        this, *con,
+        this, *bagc,
         [r](TServerMethods1Client& proxy) {
             return proxy.MailGonserCari(BilgisayarIdAl(), kBaslik, r.firmaadi, r.adres1, r.adres2,
                                         r.ilce, r.sehir, r.telefon, r.fax, r.vd, r.vn, r.yetkili,

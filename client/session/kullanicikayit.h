@@ -45,8 +45,8 @@ private:
     bool Kontrol();
     void SifreIstegiGonder();
 
-    std::shared_ptr<Connection> con;
-    TSonucBilgisi Bilgim;
+    std::shared_ptr<Connection> bagc;
+    TSonucBilgisi sbilgi;
     QLabel* m_lblid = nullptr;
     QPushButton* m_gonder = nullptr;
     bool m_sending = false;

@@ -68,8 +68,8 @@ struct LoginFixture {
     Tgirisform dialog;
     LoginFixture() {
         bagc.setParam(QStringLiteral("Port"), Settings::text(Setting::B2BPort));
-        dialog.bagim = &bagc;
-        dialog.Bilgim = &session;
+        dialog.bagc = &bagc;
+        dialog.sbilgi = &session;
         dialog.show();
     }
 };
@@ -590,7 +590,7 @@ private Q_SLOTS:
         Settings::override(Setting::B2BPort, QString::number(AppServerProcess::freePort()));
         Connection down;
         down.setParam(QStringLiteral("Port"), Settings::text(Setting::B2BPort));
-        dialog.bagim = &down;
+        dialog.bagc = &down;
         shown = attempt(dialog, QStringLiteral("DEMO"), QStringLiteral("1234"));
         Settings::override(Setting::B2BPort, QString::number(m_server->port()));
         QCOMPARE(shown->text, QStringLiteral("Bağlantı Kurulamadı !"));

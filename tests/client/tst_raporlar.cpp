@@ -69,8 +69,8 @@ class TestRaporlar : public QObject {
         s->connection = connectionOf(user);
         s->session.Kopyala(m_sessions.value(user));
         s->session.setCARINO(sessionAccount);
-        s->window.bag = s->connection.get();
-        s->window.bilgim = &s->session;
+        s->window.bagc = s->connection.get();
+        s->window.sbilgi = &s->session;
         return s;
     }
 
@@ -267,7 +267,7 @@ private Q_SLOTS:
         TSonucBilgisi session;
         session.Kopyala(m_sessions.value(QStringLiteral("TEMSILCI")));
         Traporform w;
-        w.bag = connection->CloneConnection();
+        w.bagc = connection->CloneConnection();
         w.sbilgi = &session;
         auto* pages = w.findChild<QTabWidget*>(QStringLiteral("raporsayfalari"));
         QCOMPARE(pages->tabText(0), QStringLiteral("Alınan Siparişler"));
@@ -319,7 +319,7 @@ private Q_SLOTS:
                          .isEmpty());
 
         const int rows = w.stok.RecordCount();
-        w.bag->setParam(QStringLiteral("Port"), QString::number(AppServerProcess::freePort()));
+        w.bagc->setParam(QStringLiteral("Port"), QString::number(AppServerProcess::freePort()));
         MessageBox::resetLog();
         MessageCounter messages;
         w.Button1Click();
@@ -329,8 +329,8 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::shownCount() + messages.count, 0);
 
         // An error of the server's is said in Turkish, and the rows stay.
-        w.bag->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
-        w.bag->setCredentials(QStringLiteral("TEMSILCI"), QStringLiteral("0000"));
+        w.bagc->setParam(QStringLiteral("Port"), QString::number(m_server->port()));
+        w.bagc->setCredentials(QStringLiteral("TEMSILCI"), QStringLiteral("0000"));
         MessageBox::setNextAnswer(kSonucTamam);
         w.Button1Click();
         QVERIFY(done.wait(30000));
@@ -352,7 +352,7 @@ private Q_SLOTS:
         bool opened = false;
         setModalHandler([&](QDialog* d) {
             auto* w = qobject_cast<Traporform*>(d);
-            opened = w && w->bag && w->sbilgi == &main.sbilgi();
+            opened = w && w->bagc && w->sbilgi == &main.sbilgi();
             return 0;
         });
         entry->trigger();

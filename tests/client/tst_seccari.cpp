@@ -45,8 +45,8 @@ class TestSeccari : public QObject {
 
     std::unique_ptr<Tseccari> opened() {
         auto w = std::make_unique<Tseccari>();
-        w->bag = m_connection.get();
-        w->bilgim = &m_session;
+        w->bagc = m_connection.get();
+        w->sbilgi = &m_session;
         wireAccountChoice(*w);
         QSignalSpy shown(w.get(), &Tseccari::countsShown);
         w->SepetSayisiYaz();
@@ -146,7 +146,7 @@ private Q_SLOTS:
             if (!b)
                 return 0;
             settled(b);
-            shownFor = b->bilgi->CARINO();
+            shownFor = b->sbilgi->CARINO();
             rows = b->bakiyesepet.RecordCount();
             TcxGridView* v = b->grid()->view();
             salespersonColumns = true;
@@ -234,8 +234,8 @@ private Q_SLOTS:
         down.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
         down.setParam(QStringLiteral("Port"), QString::number(AppServerProcess::freePort()));
         Tseccari w;
-        w.bag = &down;
-        w.bilgim = &m_session;
+        w.bagc = &down;
+        w.sbilgi = &m_session;
         w.show();
         m_errors.clear();
         MessageCounter messages;
