@@ -27,6 +27,7 @@
 #include "appserver/outbox.h"
 #include "appserver/passwords.h"
 #include "appserver/pricing.h"
+#include "appserver/promotioncommands.h"
 #include "appserver/promotions.h"
 #include "appserver/signing.h"
 #include "appserver/webpages.h"
@@ -377,64 +378,6 @@ int exportMail(const CommandLine& line) {
     return 0;
 }
 
-QByteArray readPicture(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1 okunamadı: %2").arg(path, file.errorString()));
-    // Larger than any picture taken; the check that follows names the limit.
-    return file.read(16 << 20);
-}
-
-int setScrollingTextCommand(const CommandLine& line) {
-    expectPositional(line, 1);
-    Database database(line.database);
-    setScrollingText(database, line.positional.at(0));
-    out() << QStringLiteral("Kayan yazı kaydedildi\n");
-    return 0;
-}
-
-int addScreenCommand(const CommandLine& line, ScreenKind kind) {
-    expectPositional(line, 0);
-    if (!line.options.contains(QStringLiteral("--title")) ||
-        !line.options.contains(QStringLiteral("--picture")))
-        throw UsageError(QStringLiteral("--title ve --picture gerekli"));
-    const QByteArray picture = readPicture(line.options.value(QStringLiteral("--picture")));
-    Database database(line.database);
-    const int id = addScreen(database, kind, line.options.value(QStringLiteral("--title")),
-                             line.options.value(QStringLiteral("--action")), picture);
-    out() << QStringLiteral("%1 %2 numarasıyla eklendi\n")
-                 .arg(kind == ScreenKind::Announcement ? QStringLiteral("Duyuru")
-                                                       : QStringLiteral("Reklam"))
-                 .arg(id);
-    return 0;
-}
-
-int removeScreenCommand(const CommandLine& line, ScreenKind kind) {
-    expectPositional(line, 1);
-    bool ok = false;
-    const int id = line.positional.at(0).toInt(&ok);
-    if (!ok)
-        throw UsageError(QStringLiteral("Numara bir sayı olmalı"));
-    Database database(line.database);
-    removeScreen(database, kind, id);
-    out() << QStringLiteral("%1 silindi\n").arg(id);
-    return 0;
-}
-
-int setBannerCommand(const CommandLine& line, bool clear) {
-    expectPositional(line, clear ? 1 : 2);
-    const Banner banner = bannerNamed(line.positional.at(0));
-    const QByteArray picture = clear ? QByteArray() : readPicture(line.positional.at(1));
-    if (!clear && picture.isEmpty())
-        throw Error(QStringLiteral("%1 boş; bannerı kaldırmak için clear-banner kullanın")
-                        .arg(line.positional.at(1)));
-    Database database(line.database);
-    setBanner(database, banner, picture);
-    out() << (clear ? QStringLiteral("Banner kaldırıldı\n")
-                    : QStringLiteral("Banner kaydedildi: %1 bayt\n").arg(picture.size()));
-    return 0;
-}
-
 // Gives a user the password wanted in a request of the outbox: the user who sent the request, or
 // for a request from the web form the user it names.
 int approveRequest(const CommandLine& line) {
@@ -560,25 +503,6 @@ struct Command {
     bool changes;  // recorded in the audit trail when it succeeds
 };
 
-int addAnnouncement(const CommandLine& line) {
-    return addScreenCommand(line, ScreenKind::Announcement);
-}
-int addAdvert(const CommandLine& line) {
-    return addScreenCommand(line, ScreenKind::Advert);
-}
-int removeAnnouncement(const CommandLine& line) {
-    return removeScreenCommand(line, ScreenKind::Announcement);
-}
-int removeAdvert(const CommandLine& line) {
-    return removeScreenCommand(line, ScreenKind::Advert);
-}
-int setBanner(const CommandLine& line) {
-    return setBannerCommand(line, false);
-}
-int clearBanner(const CommandLine& line) {
-    return setBannerCommand(line, true);
-}
-
 constexpr Command kCommands[] = {
     {"init-demo", initDemo, true},
     {"bind-workstation", bindWorkstation, true},
@@ -592,8 +516,8 @@ constexpr Command kCommands[] = {
     {"add-advert", addAdvert, true},
     {"remove-announcement", removeAnnouncement, true},
     {"remove-advert", removeAdvert, true},
-    {"set-banner", setBanner, true},
-    {"clear-banner", clearBanner, true},
+    {"set-banner", setBannerCommand, true},
+    {"clear-banner", clearBannerCommand, true},
     {"orders", listOrders, false},
     {"deliver", deliverOrder, true},
     {"balance-changes", listBalanceChanges, false},
