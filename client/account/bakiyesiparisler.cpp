@@ -12,6 +12,7 @@
 #include <QVBoxLayout>
 
 #include "common/controls.h"
+#include "common/customerrules.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/gridexport.h"
@@ -70,7 +71,8 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
     };
     item("B1", "Bakiyeyi Sil", &Tbakiyesiparisler::B1Click);
     item("B2", "Bakiye Değiştir", &Tbakiyesiparisler::B2Click);
-    item("F1", "Fiyat Değiştir", &Tbakiyesiparisler::F1Click)->setVisible(false);
+    m_F1 = item("F1", "Fiyat Değiştir", &Tbakiyesiparisler::F1Click);
+    m_F1->setVisible(false);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this,
             [this, view](const QPoint& pos) { m_menu->popup(view->viewport()->mapToGlobal(pos)); });
@@ -78,22 +80,23 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
 
 void Tbakiyesiparisler::MusteriTipineGoreAyarla(int musteriTipi, bool gomulu) {
     TcxGridView* view = m_grid->view();
-    if (musteriTipi == 2)
+    const CustomerRules rules = customerRules(musteriTipi);
+    if (rules.repricesBalances)
         fiyatDegistirmeAc();
-    if (musteriTipi == 1 || musteriTipi == 2) {
+    if (rules.salesperson) {
         kolonuAyarla(view, QStringLiteral("ELDEKI"), true);
         if (gomulu) {
             kolonuAyarla(view, QStringLiteral("ALINANSIPARIS"), true);
             kolonuAyarla(view, QStringLiteral("VERILENSIPARIS"), true);
         }
     }
-    if (musteriTipi == 3)
+    if (!rules.seesLineState)
         kolonuAyarla(view, QStringLiteral("DURUM"), false);
 }
 
 void Tbakiyesiparisler::fiyatDegistirmeAc() {
     kolonuAyarla(m_grid->view(), QStringLiteral("ILKFIYAT"), true);
-    findChild<QAction*>(QStringLiteral("F1"))->setVisible(true);
+    m_F1->setVisible(true);
 }
 
 void Tbakiyesiparisler::gom(QWidget* tab) {
@@ -240,9 +243,7 @@ void Tbakiyesiparisler::B2Click() {
         return;
     Tbakiyedegistir dialog(this);
     const QLocale locale;
-    auto set = [&](const char* name, const QString& text) {
-        dialog.findChild<QLabel*>(QLatin1String(name))->setText(text);
-    };
+    auto set = [&](const char* name, const QString& text) { dialog.field(name)->setText(text); };
     set("barkod", barkod);
     set("adi", cell(row, "ACIKLAMA").toString());
     set("finishkod", cell(row, "FINISHKOD").toString());
@@ -253,8 +254,7 @@ void Tbakiyesiparisler::B2Click() {
     set("eskibakiye", locale.toString(cell(row, "KALAN").toDouble(), 'g', 15));
     set("elimizde", cell(row, "ELDEKI").toString());
     // The quantity on hand is a salesperson's: the server gives others none to show.
-    const int type = sbilgi->MusteriTipi();
-    if (type != 1 && type != 2)
+    if (!customerRules(sbilgi->MusteriTipi()).salesperson)
         dialog.hideOnHand();
     if (modalGoster(&dialog) != QDialog::Accepted)
         return;
@@ -271,7 +271,7 @@ void Tbakiyesiparisler::B2Click() {
 
 void Tbakiyesiparisler::F1Click() {
     int row = -1;
-    if (!findChild<QAction*>(QStringLiteral("F1"))->isVisible() || !focused(row))
+    if (!m_F1->isVisible() || !focused(row))
         return;
     const int sirano = cell(row, "SIRANO").toInt(), hareket = cell(row, "STOKHAR_NO").toInt();
     const double miktar = cell(row, "MIKTAR").toDouble();
@@ -327,7 +327,8 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget* owner) : QDialog(owner, Qt::Tool) {
                                         {"teslimedilen", "Teslim Edilen:"},
                                         {"elimizde", "Elimizde:"},
                                         {"eskibakiye", "Eski bakiye:"}})
-        form->addRow(QString::fromUtf8(caption), namedLabel(this, QLatin1String(name), QString()));
+        form->addRow(QString::fromUtf8(caption),
+                     m_fields.add(namedLabel(this, QLatin1String(name), QString())));
     m_adet = new QSpinBox(this);
     m_adet->setObjectName(QStringLiteral("adet"));
     m_adet->setRange(1, 1000);
@@ -340,7 +341,7 @@ Tbakiyedegistir::Tbakiyedegistir(QWidget* owner) : QDialog(owner, Qt::Tool) {
 }
 
 void Tbakiyedegistir::hideOnHand() {
-    m_form->setRowVisible(findChild<QLabel*>(QStringLiteral("elimizde")), false);
+    m_form->setRowVisible(m_fields["elimizde"], false);
 }
 
 bool Tbakiyedegistir::eventFilter(QObject* watched, QEvent* event) {
@@ -390,9 +391,10 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget* owner)
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Fiyat:"), m_fiyat);
     form->addRow(QStringLiteral("İndirim Oranı %:"), m_iskonto);
-    form->addRow(QStringLiteral("Net Fiyat:"), namedLabel(this, QStringLiteral("LBLNET"), {}));
-    form->addRow(QStringLiteral("KDV Dahil Fiyat:"),
-                 namedLabel(this, QStringLiteral("LABELKDV"), {}));
+    m_net = namedLabel(this, QStringLiteral("LBLNET"), {});
+    m_withTax = namedLabel(this, QStringLiteral("LABELKDV"), {});
+    form->addRow(QStringLiteral("Net Fiyat:"), m_net);
+    form->addRow(QStringLiteral("KDV Dahil Fiyat:"), m_withTax);
     layout->addLayout(form);
     dialogButtons(this, layout);
     for (TParaKutusu* box : {m_fiyat, m_iskonto})
@@ -404,8 +406,8 @@ void Tfiyatdegistir::NetHesapla() {
     const double net = d > 0 ? p - d * p / 100 : p;
     const QLocale locale;
     const QString format = QStringLiteral("#,###,##00.00");
-    findChild<QLabel*>(QStringLiteral("LBLNET"))->setText(formatFloat(format, net, locale));
-    findChild<QLabel*>(QStringLiteral("LABELKDV"))->setText(formatFloat(format, net * 1.2, locale));
+    m_net->setText(formatFloat(format, net, locale));
+    m_withTax->setText(formatFloat(format, net * 1.2, locale));
 }
 
 }  // namespace zerda

@@ -6,6 +6,7 @@
 
 #include "account/siparisdipi.h"
 #include "common/clientdataset.h"
+#include "common/controls.h"
 #include "protocol/records.h"
 #include "server/connection.h"
 #include "server/tablereader.h"
@@ -77,6 +78,7 @@ private:
     TcxGrid* m_grid;
     SiparisDipPaneli* m_dip;
     QMenu* m_menu;
+    QAction* m_F1 = nullptr;  // "Fiyat Değiştir", where switched on
     QPushButton* m_kapat;
     QWidget* m_legend;
     TSiparisDipAyrinti asagi;
@@ -92,6 +94,9 @@ public:
     QSpinBox* adet() const { return m_adet; }
     // Hides "Elimizde:" with its value.
     void hideOnHand();
+    // A detail's value by its layout name: barkod, adi, finishkod, marka, model, alinansiparis,
+    // teslimedilen, elimizde, eskibakiye.
+    QLabel* field(const char* name) const { return m_fields[name]; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -99,6 +104,7 @@ protected:
 private:
     QSpinBox* m_adet;
     QFormLayout* m_form;
+    NamedControls<QLabel> m_fields;
 };
 
 // An amount shown as "1.234,50 TL" and read back as typed.
@@ -127,6 +133,8 @@ public:
 private:
     TParaKutusu* m_fiyat;
     TParaKutusu* m_iskonto;
+    QLabel* m_net = nullptr;
+    QLabel* m_withTax = nullptr;
 };
 
 }  // namespace zerda

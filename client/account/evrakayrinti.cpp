@@ -138,7 +138,8 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
                                         {"Evrak No:", "_evrakno"},
                                         {"Vade (Gün):", "_vadegun"}}) {
         fields->addWidget(new QLabel(QString::fromUtf8(caption), header));
-        fields->addWidget(namedLabel(header, QLatin1String(name), QString()));
+        m_header.append(namedLabel(header, QLatin1String(name), QString()));
+        fields->addWidget(m_header.last());
         fields->addSpacing(16);
     }
     fields->addStretch(1);
@@ -146,7 +147,8 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
     layout->addWidget(m_grid, 1);
     auto* bottom = closeAndExport(this, m_grid);
     auto* totals = new QGroupBox(this);
-    totals->setLayout(toplamEtiketleri(totals));
+    m_totals = toplamEtiketleri(totals);
+    totals->setLayout(m_totals.layout);
     bottom->insertWidget(0, totals);
     layout->addLayout(bottom);
 
@@ -167,26 +169,20 @@ void Tayrinti_fatura::EnIyile() {
 }
 
 void Tayrinti_fatura::BelgeBilgileriYaz() {
-    const QLocale locale;
-    auto label = [this](const char* name) { return findChild<QLabel*>(QLatin1String(name)); };
     if (alt.Active() && alt.RecordCount() > 0) {
         alt.First();
-        for (const auto& [name, field] : {std::pair{"aratoplaml", "TOPLAM"},
-                                          {"indiriml", "TOPLAMINDIRIM"},
-                                          {"nettutarl", "MATRAH"},
-                                          {"geneltoplaml", "KDVDAHIL"},
-                                          {"vergil", "KDVTUTAR"}})
-            label(name)->setText(
-                formatFloat(kParaBicimi, alt.FieldByName(QLatin1String(field)).AsFloat(), locale));
+        auto amount = [this](const char* field) {
+            return alt.FieldByName(QLatin1String(field)).AsFloat();
+        };
+        m_totals.write(amount("TOPLAM"), amount("TOPLAMINDIRIM"), amount("MATRAH"),
+                       amount("KDVTUTAR"), amount("KDVDAHIL"));
     }
     if (fatura.Active() && fatura.RecordCount() > 0) {
         fatura.First();
-        for (const auto& [name, field] : {std::pair{"_tarih", "STOKHAR_HAREKETTARIHI"},
-                                          {"_evrakcinsi", "STOKHAR_HAREKETTIPI2"},
-                                          {"_saticiadi", "SATICIADI"},
-                                          {"_evrakno", "EVRAKNO"},
-                                          {"_vadegun", "STOKHAR_VADE"}})
-            label(name)->setText(fatura.FieldByName(QLatin1String(field)).DisplayText());
+        int i = 0;
+        for (const char* field : {"STOKHAR_HAREKETTARIHI", "STOKHAR_HAREKETTIPI2", "SATICIADI",
+                                  "EVRAKNO", "STOKHAR_VADE"})
+            m_header[i++]->setText(fatura.FieldByName(QLatin1String(field)).DisplayText());
     }
     if (const QScreen* s = screen())
         resize(s->geometry().width() - 80, s->geometry().height() - 150);

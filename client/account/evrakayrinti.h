@@ -3,6 +3,7 @@
 #include <QDialog>
 
 #include "common/clientdataset.h"
+#include "common/toplamlar.h"
 #include "server/connection.h"
 
 class QPushButton;
@@ -30,6 +31,8 @@ protected:
 private:
     void BelgeBilgileriYaz();
     TcxGrid* m_grid;
+    QList<QLabel*> m_header;  // date, kind, representative, number, term
+    TotalLabels m_totals;
 };
 
 // "Evrak Ayrıntı": a collection or payment, and its card-payment receipt as a PDF when it has one.

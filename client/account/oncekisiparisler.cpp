@@ -9,6 +9,7 @@
 #include "account/tumsiparisler.h"
 #include "common/beklesin.h"
 #include "common/controls.h"
+#include "common/customerrules.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/mesajgoster.h"
@@ -144,11 +145,11 @@ void OncekiSiparisler::TumSiparisleriGoster(int stokno) {
     window.sbilgi = m_parts.sbilgi;
     window.stokno = stokno;
     window.bagc = m_parts.bagc;
-    const int type = m_parts.sbilgi->MusteriTipi();
+    const CustomerRules rules = customerRules(m_parts.sbilgi->MusteriTipi());
     TcxGridView* v = window.grid()->view();
-    if (type == 1 || type == 2)
+    if (rules.salesperson)
         kolonuAyarla(v, QStringLiteral("ELDEKI"), true);
-    if (type == 3)
+    if (!rules.seesLineState)
         kolonuAyarla(v, QStringLiteral("DURUM"), false);
     window.Getir();
     window.Goster();

@@ -49,7 +49,9 @@ SiparisDipPaneli::SiparisDipPaneli(QWidget* parent) : QWidget(parent) {
                                         {"Kargo:", "_kargo"},
                                         {"Veren:", "_veren"}}) {
         form->addWidget(new QLabel(QString::fromUtf8(caption), details), line, 0);
-        form->addWidget(namedLabel(details, QLatin1String(name), QString()), line, 1);
+        QLabel* value = namedLabel(details, QLatin1String(name), QString());
+        m_details.append(value);
+        form->addWidget(value, line, 1);
         ++line;
     }
     form->setColumnStretch(1, 1);
@@ -70,32 +72,23 @@ SiparisDipPaneli::SiparisDipPaneli(QWidget* parent) : QWidget(parent) {
     m_bizim = memo(QStringLiteral("Siparişi Alanın Notu:"), QStringLiteral("_bizim"));
 
     auto* totals = new QGroupBox(this);
-    QGridLayout* sums = toplamEtiketleri(totals);
-    sums->setVerticalSpacing(2);
-    sums->setContentsMargins(6, 4, 6, 4);
-    totals->setLayout(sums);
+    m_totals = toplamEtiketleri(totals);
+    m_totals.layout->setVerticalSpacing(2);
+    m_totals.layout->setContentsMargins(6, 4, 6, 4);
+    totals->setLayout(m_totals.layout);
     row->addWidget(totals, 0);
 }
 
-QLabel* SiparisDipPaneli::label(const char* name) const {
-    return findChild<QLabel*>(QLatin1String(name));
-}
-
 void SiparisDipPaneli::toplamlariYaz(const SiparisToplamlari& t) {
-    const QLocale locale;
-    label("aratoplaml")->setText(formatFloat(kParaBicimi, t.T, locale));
-    label("indiriml")->setText(formatFloat(kParaBicimi, t.I, locale));
-    label("vergil")->setText(formatFloat(kParaBicimi, t.V, locale));
-    label("nettutarl")->setText(formatFloat(kParaBicimi, t.N, locale));
-    label("geneltoplaml")->setText(formatFloat(QStringLiteral("#,###,##00.00"), t.G, locale));
+    m_totals.write(t.T, t.I, t.N, t.V, t.G);
+    m_totals.geneltoplaml->setText(formatFloat(QStringLiteral("#,###,##00.00"), t.G, QLocale()));
 }
 
 void SiparisDipPaneli::dipYaz(const TSiparisDipAyrinti& dip, bool saticiNotuyla) {
-    label("_sipdurun")->setText(dip.Durumu());
-    label("_teslimcinsi")->setText(dip.TeslimCinsi());
-    label("_kargocinsi")->setText(dip.KargoCinsi());
-    label("_kargo")->setText(dip.Kargo());
-    label("_veren")->setText(dip.Veren());
+    const QStringList details = {dip.Durumu(), dip.TeslimCinsi(), dip.KargoCinsi(), dip.Kargo(),
+                                 dip.Veren()};
+    for (int i = 0; i < details.size(); ++i)
+        m_details[i]->setText(details[i]);
     m_sizin->setPlainText(dip.SizinMesaj());
     QString bizim = dip.BizimMesaj();
     if (saticiNotuyla && !dip.SaticiNotu().trimmed().isEmpty()) {

@@ -5,6 +5,7 @@
 
 #include "common/clientdataset.h"
 #include "common/stokkolonlari.h"
+#include "common/toplamlar.h"
 #include "protocol/records.h"
 
 class QLabel;
@@ -33,7 +34,8 @@ public:
     void dipYaz(const TSiparisDipAyrinti& dip, bool saticiNotuyla);
 
 private:
-    QLabel* label(const char* name) const;
+    QList<QLabel*> m_details;  // state, delivery, cargo kind, cargo, who gave it
+    TotalLabels m_totals;
     QPlainTextEdit* m_sizin = nullptr;
     QPlainTextEdit* m_bizim = nullptr;
 };

@@ -2,6 +2,7 @@
 
 #include "account/bakiyesiparisler.h"
 #include "account/siparisdipi.h"
+#include "common/customerrules.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "sales/seccari.h"
@@ -15,7 +16,7 @@ void showBalances(Tseccari& choice, const TSonucBilgisi& account) {
     window.bagc = choice.bagc;
     window.sbilgi = &account;
     fillScreen(&window);
-    if (choice.sbilgi->MusteriTipi() == 2)
+    if (customerRules(choice.sbilgi->MusteriTipi()).repricesBalances)
         window.fiyatDegistirmeAc();
     TcxGridView* view = window.grid()->view();
     for (const char* field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
@@ -31,10 +32,10 @@ void wireAccountChoice(Tseccari& choice) {
                      [&choice](const TSonucBilgisi& account) { showBalances(choice, account); });
 }
 
-bool chooseAccount(QWidget* owner, Connection* connection, TSonucBilgisi* session) {
+bool chooseAccount(QWidget* owner, Connection* bagc, TSonucBilgisi* sbilgi) {
     Tseccari choice(owner);
-    choice.bagc = connection;
-    choice.sbilgi = session;
+    choice.bagc = bagc;
+    choice.sbilgi = sbilgi;
     wireAccountChoice(choice);
     choice.SepetSayisiYaz();
     choice.TusSonuclari();

@@ -13,7 +13,7 @@ class Tseccari;
 
 // Opens the choice over the owner with its counts; true when an account was chosen into the
 // session record.
-bool chooseAccount(QWidget* owner, Connection* connection, TSonucBilgisi* session);
+bool chooseAccount(QWidget* owner, Connection* bagc, TSonucBilgisi* sbilgi);
 // Wires a choice window: "Bakiyelerini Göster" opens the focused account's open balances over it,
 // with the salesperson's columns (and the repricing for customer type 2).
 void wireAccountChoice(Tseccari& choice);

@@ -4,15 +4,10 @@
 #include <QPointer>
 #include <memory>
 
+#include "app/mainwindowui.h"
 #include "common/clientdataset.h"
 #include "protocol/records.h"
 #include "server/connection.h"
-
-class QLabel;
-class QLineEdit;
-class QMenu;
-class QPushButton;
-class QToolButton;
 
 namespace zerda {
 
@@ -27,9 +22,6 @@ class SiparisPaneli;
 class StokListesi;
 class UrunAcici;
 class UrunListesi;
-class TcxGrid;
-class TsPageControl;
-class TBusyIndicator;
 
 // The program's main window: header, search bar, the page control with its nine tabs, the
 // status legend and the bottom strip. It owns the main connection, the session record and the
@@ -46,7 +38,7 @@ public:
     int acilisAdet() const { return _acilisadet; }
     StokListesi* stokListesi() const { return m_stokListesi; }
     Sepet& sepetim() { return *m_sepet; }
-    SiparisPaneli& siparisPaneli() { return *m_siparisPaneli; }
+    SiparisPaneli& siparisPaneli() { return *m_ui.siparisPaneli; }
     UrunAcici* urunAcici() const { return m_urunAcici; }
     UrunListesi* yeniler() const { return m_yeniler; }
     UrunListesi* kampanyalilar() const { return m_kampanyalilar; }
@@ -86,7 +78,7 @@ public:
     void CariDegistir();
 
     // Writes a tab's caption; the tab painter shows its count.
-    void sayacYaz(const QString& tabName, const QString& caption);
+    void sayacYaz(QWidget* tab, const QString& caption);
 
     // The tabs' data sets.
     ClientDataSet stok, sepet, ONCEKILER, EKSTRE, YENILER, kampstok;
@@ -104,22 +96,16 @@ private:
     void N4Click();
     // "Raporlar": the salesperson's reports window, with a connection of its own.
     void R1Click();
-    void showColumn(const QString& name, bool shown);
+    void focusSearch();
 
-    QWidget* buildHeader();
-    QWidget* buildSearchBar();
-    QWidget* buildPages();
-    QWidget* buildLegend();
-    QWidget* buildBottom();
-    void buildMenus();
+    // Each tab's parts are made and wired here; the widgets come from m_ui.
+    void wireMenus();
+    void buildBasket();
     void buildCatalogue();
     void buildOrders();
+    void buildNews();
     void sTabbakiyelerShow();
     void sTabbakiyelerHide();
-    QWidget* buildBasketSelectionBar(QWidget* page);
-    QWidget* addPage(const QString& name, const QString& caption, int icon);
-    TcxGrid* addGrid(QWidget* page, const QString& gridName, const QString& viewName,
-                     ClientDataSet* data);
 
     std::unique_ptr<Connection> m_bagc;
     TSonucBilgisi m_sbilgi;
@@ -127,15 +113,8 @@ private:
     bool _acilisgoruldu = false;
     Bantlar* m_bantlar = nullptr;
     Duyurular* m_duyurular = nullptr;
-    TsPageControl* m_pages = nullptr;
-    // The window's own controls the code works with, by their layout names.
-    struct Ui {
-        QLabel* kullanicilbl = nullptr;
-        QLabel* cariadilbl = nullptr;
-        QLabel* saticilbl = nullptr;
-    } m_ui;
+    MainWindowUi m_ui;
     std::unique_ptr<Sepet> m_sepet;
-    SiparisPaneli* m_siparisPaneli = nullptr;
     StokListesi* m_stokListesi = nullptr;
     UrunAcici* m_urunAcici = nullptr;
     UrunListesi* m_yeniler = nullptr;
@@ -144,7 +123,6 @@ private:
     CariEkstre* m_ekstre = nullptr;
     SanalPos* m_sanalPos = nullptr;
     QPointer<Tbakiyesiparisler> benimbakiyesiparisler;
-    QMenu* m_genelmenu = nullptr;
     bool m_closing = false;
 };
 

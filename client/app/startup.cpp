@@ -96,9 +96,9 @@ StartupSequence::StartupSequence(Parts parts, QObject* parent)
     : QObject(parent), m_parts(std::move(parts)) {}
 
 void StartupSequence::start() {
-    std::shared_ptr<Connection> clone = m_parts.connection->CloneConnection();
+    std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     TSonucBilgisi session;
-    session.Kopyala(m_parts.session);
+    session.Kopyala(m_parts.sbilgi);
     runReporting<News>(
         this,
         [clone, session](const std::function<void(News)>& hand) {
@@ -142,15 +142,15 @@ void StartupSequence::show(const News& news) {
             break;
         case LoadKind::Counters:
             if (news.counters.size() == 4) {
-                m_parts.setCaption(QStringLiteral("ssepet"),
+                m_parts.setCaption(Counter::Basket,
                                    sayacBasligi(news.counters[0], QStringLiteral("Sepet")));
-                m_parts.setCaption(QStringLiteral("syeniler"),
+                m_parts.setCaption(Counter::NewItems,
                                    sayacBasligi(news.counters[1], QStringLiteral("Yeni Stoklar")));
-                m_parts.setCaption(QStringLiteral("skampanyali"),
+                m_parts.setCaption(Counter::Campaign,
                                    sayacBasligi(news.counters[2], QStringLiteral("Kampanyalı")));
-                m_parts.setCaption(QStringLiteral("sTabSheetduyuru"),
+                m_parts.setCaption(Counter::News,
                                    sayacBasligi(news.counters[3], QStringLiteral("Duyurular")));
-                m_parts.setCaption(QStringLiteral("sTabbakiyeler"),
+                m_parts.setCaption(Counter::Balances,
                                    sayacBasligi(news.balances, QStringLiteral("Bakiyeler")));
             }
             break;

@@ -18,11 +18,13 @@ class Bantlar;
 class StartupSequence : public QObject {
     Q_OBJECT
 public:
+    enum class Counter { Basket, NewItems, Campaign, News, Balances };
     struct Parts {
-        const Connection* connection = nullptr;
-        TSonucBilgisi session;
+        const Connection* bagc = nullptr;
+        TSonucBilgisi sbilgi;
         Bantlar* bantlar = nullptr;
-        std::function<void(const QString& tabName, const QString& caption)> setCaption;
+        // The counters' captions: basket, new items, campaign, announcements, balances.
+        std::function<void(Counter tab, const QString& caption)> setCaption;
         std::function<void(int count)> setAdvertCount;
     };
 

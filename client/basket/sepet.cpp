@@ -151,14 +151,8 @@ void Sepet::ToplamlariHesapla() {
     }
     const double n = IkiHaneYuvarla(t - i);
     const double g = IkiHaneYuvarla(n + v);
-    const QLocale locale;
-    for (const auto& [name, value] : {std::pair{"aratoplaml", t},
-                                      {"indiriml", i},
-                                      {"nettutarl", n},
-                                      {"vergil", v},
-                                      {"geneltoplaml", g}})
-        if (QLabel* l = m_parts.totals.value(QLatin1String(name)))
-            l->setText(formatFloat(kParaBicimi, value, locale));
+    if (m_parts.totals.layout)
+        m_parts.totals.write(t, i, n, v, g);
 }
 
 void Sepet::SecimGuncelle(QList<int> lines, int secim) {

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <functional>
 
 #include "common/clientdataset.h"
+#include "common/toplamlar.h"
 #include "protocol/records.h"
 #include "server/connection.h"
 
@@ -31,8 +31,7 @@ public:
         Connection* bagc = nullptr;
         const TSonucBilgisi* sbilgi = nullptr;
         std::function<void(const QString&)> setCaption;
-        // aratoplaml, indiriml, nettutarl, vergil, geneltoplaml
-        QHash<QString, QLabel*> totals;
+        TotalLabels totals;  // without them the totals are worked out, not shown
         // The tab's controls; without them only loading and totals work.
         QTabWidget* pages = nullptr;
         QWidget* tab = nullptr;  // ssepet

@@ -93,8 +93,8 @@ QWidget* SiparisPaneli::buildMessageGroup() {
     m_aciklamagir->setTabChangesFocus(true);
     row->addWidget(m_aciklamagir, 1);
 
-    row->addLayout(toplamEtiketleri(group));
-    m_geneltoplaml = group->findChild<QLabel*>(QStringLiteral("geneltoplaml"));
+    m_totals = toplamEtiketleri(group);
+    row->addLayout(m_totals.layout);
     return group;
 }
 
@@ -215,7 +215,7 @@ QString SiparisPaneli::siparisOzeti() const {
         QStringLiteral("Cari     : ") + s.CariAdi(),
         QStringLiteral("Teslim   : ") + m_teslimbox->itemText(m_teslimbox->ItemIndex()),
         QStringLiteral("Kargo    : ") + m_boxkargo->itemText(m_boxkargo->ItemIndex()),
-        QStringLiteral("Tutar    : ") + m_geneltoplaml->text(),
+        QStringLiteral("Tutar    : ") + m_totals.geneltoplaml->text(),
         QStringLiteral("Kargo    : ") + m_kargocombo->currentText(),
         QStringLiteral("Açıklama : ") + m_aciklamagir->toPlainText(),
     }

@@ -4,6 +4,7 @@
 #include <functional>
 
 #include "common/clientdataset.h"
+#include "common/toplamlar.h"
 #include "protocol/records.h"
 #include "server/connection.h"
 #include "server/tablereader.h"
@@ -52,6 +53,8 @@ public:
     QString siparisOzeti() const;
 
     ClientDataSet& kargo() { return m_kargo; }
+    // The totals of the ticked lines, which the basket writes.
+    const TotalLabels& totals() const { return m_totals; }
 
 Q_SIGNALS:
     void choicesLoaded(bool ok);
@@ -74,7 +77,7 @@ private:
     QComboBox* m_kargocombo;
     QLabel* m_uyarikargo;
     QPlainTextEdit* m_aciklamagir;
-    QLabel* m_geneltoplaml = nullptr;
+    TotalLabels m_totals;
     QPushButton* m_gonder;
     int m_companiesRequest = 0;
 };

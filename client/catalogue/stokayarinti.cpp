@@ -58,7 +58,7 @@ QWidget* Tstokayarinti::buildHeader() {
                                         {"finishkod", "Finish Kod:"},
                                         {"marka", "Marka:"},
                                         {"model", "Model:"}}) {
-        auto* value = namedLabel(header, QLatin1String(name), QString());
+        QLabel* value = m_labels.add(namedLabel(header, QLatin1String(name), QString()));
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         form->addRow(QString::fromUtf8(caption), value);
     }
@@ -103,7 +103,8 @@ QWidget* Tstokayarinti::buildBottom() {
         rates->addWidget(
             new QLabel(i == 1 ? QStringLiteral("İsk") : QStringLiteral("İsk%1").arg(i), m_rates), 0,
             i - 1);
-        auto* rate = new TNumberBox(QStringLiteral("edindirim%1").arg(i), m_rates);
+        TNumberBox* rate =
+            m_boxes.add(new TNumberBox(QStringLiteral("edindirim%1").arg(i), m_rates));
         rate->installEventFilter(this);
         rates->addWidget(rate, 1, i - 1);
     }
@@ -126,9 +127,9 @@ QWidget* Tstokayarinti::buildBottom() {
         {"Label5", "Tutar:", "geneltutar"}};
     int r = 1;
     for (const auto& [labelName, caption, boxName] : rows) {
-        auto* l = new QLabel(QString::fromUtf8(caption), bottom);
-        l->setObjectName(QLatin1String(labelName));
-        auto* b = new TNumberBox(QLatin1String(boxName), bottom);
+        QLabel* l =
+            m_labels.add(namedLabel(bottom, QLatin1String(labelName), QString::fromUtf8(caption)));
+        TNumberBox* b = m_boxes.add(new TNumberBox(QLatin1String(boxName), bottom));
         b->installEventFilter(this);
         centre->addWidget(l, r, 0);
         centre->addWidget(b, r, 1);
@@ -152,11 +153,11 @@ QWidget* Tstokayarinti::buildBottom() {
 }
 
 TNumberBox* Tstokayarinti::box(const char* name) const {
-    return findChild<TNumberBox*>(QLatin1String(name));
+    return m_boxes[name];
 }
 
 QLabel* Tstokayarinti::label(const char* name) const {
-    return findChild<QLabel*>(QLatin1String(name));
+    return m_labels[name];
 }
 
 void Tstokayarinti::showNoPicture() {

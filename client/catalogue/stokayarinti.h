@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QLineEdit>
 
+#include "common/controls.h"
+
 class QGridLayout;
 class QLabel;
 class QSpinBox;
@@ -81,6 +83,8 @@ private:
     TAsyncResim* m_async = nullptr;
     QWidget* m_rates = nullptr;  // GridPanel2
     bool m_shown = false;
+    NamedControls<TNumberBox> m_boxes;
+    NamedControls<QLabel> m_labels;
 };
 
 }  // namespace zerda

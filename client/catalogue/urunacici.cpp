@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "catalogue/stokayarinti.h"
+#include "common/customerrules.h"
 #include "common/mesajgoster.h"
 #include "common/utils.h"
 #include "common/waitmark.h"
@@ -66,8 +67,7 @@ QImage serverPicture(TServerMethods1Client& proxy, int stokno) {
 UrunAcici::UrunAcici(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {}
 
 bool UrunAcici::isSalesperson() const {
-    const int type = m_parts.sbilgi->MusteriTipi();
-    return type == 1 || type == 2;
+    return customerRules(m_parts.sbilgi->MusteriTipi()).salesperson;
 }
 
 void UrunAcici::UrunuAc(Mod mode, ClientDataSet& list, int stokno) {

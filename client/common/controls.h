@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QLabel>
 #include <QPushButton>
 #include <QString>
@@ -22,6 +23,26 @@ inline QPushButton* namedButton(QWidget* parent, const QString& name, const QStr
     b->setObjectName(name);
     return b;
 }
+
+// Controls of one kind kept by their layout names as a window makes them, for a window that fills
+// many of them from a row of data: looked up in the window's own table, not in its widget tree.
+template <class Control>
+class NamedControls {
+public:
+    Control* add(Control* control) {
+        m_controls.insert(control->objectName(), control);
+        return control;
+    }
+    Control* operator[](const QString& name) const {
+        Control* control = m_controls.value(name);
+        Q_ASSERT_X(control, "NamedControls", qPrintable(name));
+        return control;
+    }
+    Control* operator[](const char* name) const { return (*this)[QString::fromLatin1(name)]; }
+
+private:
+    QHash<QString, Control*> m_controls;
+};
 
 // Runs `shown` every time the tab becomes the current page, for as long as `receiver` lives.
 template <class Receiver, class Shown>

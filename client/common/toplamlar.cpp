@@ -2,19 +2,24 @@
 
 #include <QGridLayout>
 #include <QLabel>
+#include <QLocale>
 
+#include "common/clientdataset.h"
 #include "common/controls.h"
+#include "common/utils.h"
 
 namespace zerda {
 
-QGridLayout* toplamEtiketleri(QWidget* parent) {
-    auto* totals = new QGridLayout;
+TotalLabels toplamEtiketleri(QWidget* parent) {
+    TotalLabels labels;
+    labels.layout = new QGridLayout;
     int line = 0;
-    for (const auto& [caption, name] : {std::pair{"Toplam:", "aratoplaml"},
-                                        {"İndirim Toplam:", "indiriml"},
-                                        {"Ara Toplam:", "nettutarl"},
-                                        {"Vergi:", "vergil"},
-                                        {"Genel Toplam:", "geneltoplaml"}}) {
+    for (const auto& [caption, name, value] :
+         {std::tuple{"Toplam:", "aratoplaml", &labels.aratoplaml},
+          std::tuple{"İndirim Toplam:", "indiriml", &labels.indiriml},
+          std::tuple{"Ara Toplam:", "nettutarl", &labels.nettutarl},
+          std::tuple{"Vergi:", "vergil", &labels.vergil},
+          std::tuple{"Genel Toplam:", "geneltoplaml", &labels.geneltoplaml}}) {
         auto* c = new QLabel(QString::fromUtf8(caption), parent);
         QLabel* v = namedLabel(parent, QLatin1String(name), QStringLiteral("0,00"));
         v->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -25,11 +30,23 @@ QGridLayout* toplamEtiketleri(QWidget* parent) {
             c->setFont(bold);
             v->setFont(bold);
         }
-        totals->addWidget(c, line, 0);
-        totals->addWidget(v, line, 1);
+        labels.layout->addWidget(c, line, 0);
+        labels.layout->addWidget(v, line, 1);
+        *value = v;
         ++line;
     }
-    return totals;
+    return labels;
+}
+
+void TotalLabels::write(double toplam, double indirim, double net, double vergi,
+                        double genel) const {
+    const QLocale locale;
+    for (const auto& [label, value] : {std::pair{aratoplaml, toplam},
+                                       {indiriml, indirim},
+                                       {nettutarl, net},
+                                       {vergil, vergi},
+                                       {geneltoplaml, genel}})
+        label->setText(formatFloat(kParaBicimi, value, locale));
 }
 
 }  // namespace zerda

@@ -1,6 +1,8 @@
 #pragma once
 
 class QGridLayout;
+class QLabel;
+class QString;
 class QWidget;
 
 namespace zerda {
@@ -8,6 +10,17 @@ namespace zerda {
 // The five totals of an order beside their captions, "Toplam:", "İndirim Toplam:", "Ara Toplam:",
 // "Vergi:" and "Genel Toplam:" (bold), in the labels aratoplaml, indiriml, nettutarl, vergil and
 // geneltoplaml, which start at "0,00".
-QGridLayout* toplamEtiketleri(QWidget* parent);
+struct TotalLabels {
+    QGridLayout* layout = nullptr;
+    QLabel* aratoplaml = nullptr;
+    QLabel* indiriml = nullptr;
+    QLabel* nettutarl = nullptr;
+    QLabel* vergil = nullptr;
+    QLabel* geneltoplaml = nullptr;
+
+    // Writes the five amounts in the money format.
+    void write(double toplam, double indirim, double net, double vergi, double genel) const;
+};
+TotalLabels toplamEtiketleri(QWidget* parent);
 
 }  // namespace zerda

@@ -18,6 +18,7 @@
 
 #include "common/beklesin.h"
 #include "common/controls.h"
+#include "common/customerrules.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/resources.h"
@@ -202,8 +203,8 @@ QGroupBox* Tseccari::buildDetails() {
     group->setObjectName(QStringLiteral("GroupBox1"));
     group->setMinimumWidth(320);
     auto* form = new QFormLayout(group);
-    auto value = [group](const char* name) {
-        auto* l = namedLabel(group, QLatin1String(name), QString());
+    auto value = [this, group](const char* name) {
+        QLabel* l = m_fields.add(namedLabel(group, QLatin1String(name), QString()));
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
         return l;
     };
@@ -374,9 +375,7 @@ void Tseccari::FocusedRecordChanged() {
         const int index = CARILER.FieldIndex(QLatin1String(field));
         return index < 0 ? QString() : CARILER.cell(row, index).toString();
     };
-    auto set = [&](const char* label, const QString& value) {
-        findChild<QLabel*>(QLatin1String(label))->setText(value);
-    };
+    auto set = [&](const char* label, const QString& value) { m_fields[label]->setText(value); };
     set("carikod", text("CARIKOD"));
     set("cariadi", text("CARIADI"));
     set("yetkili", text("YETKILI"));
@@ -469,7 +468,8 @@ void Tseccari::CariAlSatTablosuSatcl1Click() {
 }
 
 void Tseccari::CariTopluAlacakVadeleri1Click() {
-    const QString saticiadi = sbilgi->MusteriTipi() == 1 ? sbilgi->ADI() : QStringLiteral(".");
+    const QString saticiadi =
+        customerRules(sbilgi->MusteriTipi()).namesHimself ? sbilgi->ADI() : QStringLiteral(".");
     Ttarihsec dates(this);
     dates.tekTarih();
     if (modalGoster(&dates) == QDialog::Accepted)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "common/clientdataset.h"
+#include "common/controls.h"
 #include "protocol/records.h"
 #include "server/connection.h"
 #include "server/tablereader.h"
@@ -84,6 +85,7 @@ private:
     QLineEdit* m_search = nullptr;
     TcxGrid* m_grid = nullptr;
     QGroupBox* m_details = nullptr;
+    NamedControls<QLabel> m_fields;  // the account's details
     QToolButton* m_sepettus = nullptr;
     QHash<QString, QToolButton*> m_statusButtons;
     int m_listRequest = 0;

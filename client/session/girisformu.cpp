@@ -8,6 +8,7 @@
 
 #include "common/asynctask.h"
 #include "common/beklesin.h"
+#include "common/customerrules.h"
 #include "common/desktop.h"
 #include "common/mesajgoster.h"
 #include "common/resources.h"
@@ -262,7 +263,7 @@ void Tgirisform::completeAttempt(const Answer& answer) {
                                            "değilse şifrenizi değiştiriniz.")
                                 .arg(answer.failedLogins),
                             MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
-            if (sbilgi->MusteriTipi() == 1 || sbilgi->MusteriTipi() == 2)
+            if (customerRules(sbilgi->MusteriTipi()).salesperson)
                 CariSec();
             accept();
             Q_EMIT attemptFinished();

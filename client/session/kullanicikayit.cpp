@@ -110,8 +110,9 @@ void Tkullanicikayit::buildFields() {
         for (const FieldRow& r : rows) {
             grid->addWidget(new QLabel(QString::fromUtf8(r.label), this), row, 0, Qt::AlignRight);
             for (int i = 0; i < r.edits.size(); ++i) {
-                auto* e = new QLineEdit(this);
+                QLineEdit* e = new QLineEdit(this);
                 e->setObjectName(QLatin1String(r.edits[i]));
+                m_edits.add(e);
                 grid->addWidget(e, row, 1 + i, 1, r.edits.size() == 1 ? 2 : 1);
                 if (previous)
                     setTabOrder(previous, e);
@@ -148,7 +149,7 @@ void Tkullanicikayit::buildFields() {
 }
 
 QLineEdit* Tkullanicikayit::edit(const char* name) const {
-    return findChild<QLineEdit*>(QLatin1String(name));
+    return m_edits[name];
 }
 
 void Tkullanicikayit::CariBilgisiDoldur() {

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <memory>
 
+#include "common/controls.h"
 #include "protocol/records.h"
 #include "server/connection.h"
 
@@ -48,6 +49,7 @@ private:
     std::shared_ptr<Connection> bagc;
     TSonucBilgisi sbilgi;
     QLabel* m_lblid = nullptr;
+    NamedControls<QLineEdit> m_edits;
     QPushButton* m_gonder = nullptr;
     bool m_sending = false;
 };

@@ -441,22 +441,18 @@ private Q_SLOTS:
                 lines.Fields(i).setValue(row[i]);
             lines.Post();
         }
-        QHash<QString, QLabel*> labels;
-        std::vector<std::unique_ptr<QLabel>> owned;
-        for (const char* name : {"aratoplaml", "indiriml", "nettutarl", "vergil", "geneltoplaml"}) {
-            owned.push_back(std::make_unique<QLabel>());
-            labels.insert(QLatin1String(name), owned.back().get());
-        }
+        QWidget holder;
+        const TotalLabels labels = toplamEtiketleri(&holder);
         Sepet::Parts parts;
         parts.sepet = &lines;
         parts.totals = labels;
         Sepet basket(parts);
         basket.ToplamlariHesapla();
-        QCOMPARE(labels["aratoplaml"]->text(), QStringLiteral("150,00"));
-        QCOMPARE(labels["indiriml"]->text(), QStringLiteral("15,00"));
-        QCOMPARE(labels["nettutarl"]->text(), QStringLiteral("135,00"));
-        QCOMPARE(labels["vergil"]->text(), QStringLiteral("24,30"));
-        QCOMPARE(labels["geneltoplaml"]->text(), QStringLiteral("159,30"));
+        QCOMPARE(labels.aratoplaml->text(), QStringLiteral("150,00"));
+        QCOMPARE(labels.indiriml->text(), QStringLiteral("15,00"));
+        QCOMPARE(labels.nettutarl->text(), QStringLiteral("135,00"));
+        QCOMPARE(labels.vergil->text(), QStringLiteral("24,30"));
+        QCOMPARE(labels.geneltoplaml->text(), QStringLiteral("159,30"));
         QVERIFY(lines.Eof());
     }
 
