@@ -415,7 +415,7 @@ private:
     bool readTableMeta(const QJsonValue& meta) {
         if (!meta.isArray())
             return fail(QStringLiteral("tablonun \"table\" üyesi bir dizi olmalı"));
-        for (const QJsonValue& entry : meta.toArray()) {
+        for (const auto& entry : meta.toArray()) {
             const QJsonArray a = entry.toArray();
             if (a.size() < 2 || !a.at(0).isString() || !a.at(1).isDouble())
                 return fail(QStringLiteral("tablonun sütun tanımı bozuk"));
@@ -529,7 +529,7 @@ private:
                 return fail(QStringLiteral("tabloda tanımsız \"%1\" sütunu var").arg(name));
             Column& column = m_table.column(*it);
             QByteArray holder;
-            for (const QJsonValue& v : values)
+            for (const auto& v : values)
                 if (!appendCell(column, scalarFromJson(v, holder)))
                     return false;
         }
