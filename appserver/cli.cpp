@@ -247,10 +247,8 @@ int deliverOrder(const CommandLine& line) {
 int setVersion(const CommandLine& line) {
     expectPositional(line, 2);
     const QString user = line.positional.at(0).trimmed().toUpper();
-    bool ok = false;
-    const int version = line.positional.at(1).toInt(&ok);
-    if (!ok || version < 1)
-        throw UsageError(QStringLiteral("Sürüm 1 ya da daha büyük bir tam sayı olmalı"));
+    const int version =
+        line.positionalNumber(1, QStringLiteral("Sürüm 1 ya da daha büyük bir tam sayı olmalı"), 1);
     Database database(line.database);
     database.transaction([&](QSqlDatabase& db) {
         if (!scalar(db, QStringLiteral("SELECT 1 FROM kullanicilar WHERE adi = ?"), {user})
@@ -364,10 +362,7 @@ int copyTo(const CommandLine& line) {
 // One outbox entry saved as an e-mail file the administrator can open or pass on.
 int exportMail(const CommandLine& line) {
     expectPositional(line, 2);
-    bool ok = false;
-    const int id = line.positional.at(0).toInt(&ok);
-    if (!ok)
-        throw UsageError(QStringLiteral("Kayıt numarası bir sayı olmalı"));
+    const int id = line.positionalNumber(0, QStringLiteral("Kayıt numarası bir sayı olmalı"));
     Database database(line.database);
     const QByteArray message = mailMessage(database.connection(), id);
     QSaveFile file(line.positional.at(1));
@@ -382,10 +377,7 @@ int exportMail(const CommandLine& line) {
 // for a request from the web form the user it names.
 int approveRequest(const CommandLine& line) {
     expectPositional(line, 1);
-    bool ok = false;
-    const int id = line.positional.at(0).toInt(&ok);
-    if (!ok)
-        throw UsageError(QStringLiteral("İstek numarası bir tam sayı olmalı"));
+    const int id = line.positionalNumber(0, QStringLiteral("İstek numarası bir tam sayı olmalı"));
     Database database(line.database);
     QString user;
     database.transaction([&](QSqlDatabase& db) {

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTextStream>
+#include <climits>
 
 #include "protocol/errors.h"
 
@@ -32,6 +33,16 @@ struct CommandLine {
                                  .arg(option)
                                  .arg(low)
                                  .arg(high));
+        return v;
+    }
+
+    // The positional value at index as a whole number of at least `low`; UsageError with
+    // `complaint` otherwise.
+    int positionalNumber(int index, const QString& complaint, int low = INT_MIN) const {
+        bool ok = false;
+        const int v = positional.at(index).toInt(&ok);
+        if (!ok || v < low)
+            throw UsageError(complaint);
         return v;
     }
 };

@@ -35,10 +35,7 @@ int addScreenCommand(const CommandLine& line, ScreenKind kind) {
 
 int removeScreenCommand(const CommandLine& line, ScreenKind kind) {
     expectPositional(line, 1);
-    bool ok = false;
-    const int id = line.positional.at(0).toInt(&ok);
-    if (!ok)
-        throw UsageError(QStringLiteral("Numara bir sayı olmalı"));
+    const int id = line.positionalNumber(0, QStringLiteral("Numara bir sayı olmalı"));
     Database database(line.database);
     removeScreen(database, kind, id);
     out() << QStringLiteral("%1 silindi\n").arg(id);
