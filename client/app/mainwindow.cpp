@@ -322,16 +322,8 @@ void TForm1::AcilisReklamGoster() {
     if (_acilisgoruldu || _acilisadet == 0)
         return;
     _acilisgoruldu = true;
-    QString arama;
-    int result = QDialog::Rejected;
-    {
-        Tacilisreklam window(this);
-        window.Ac(this, *m_bagc, m_sbilgi);
-        result = modalGoster(&window);
-        arama = window.arama();
-    }
-    if (result == QDialog::Accepted)
-        EylemUygula(arama);
+    if (const std::optional<QString> action = showOpeningAdverts(this, *m_bagc, m_sbilgi))
+        EylemUygula(*action);
 }
 
 void TForm1::EylemUygula(const QString& arama) {

@@ -102,9 +102,9 @@ Tacilisreklam::Tacilisreklam(QWidget* owner) : QDialog(owner) {
         child->installEventFilter(this);
 }
 
-void Tacilisreklam::Ac(QWidget* owner, const Connection& connection, const TSonucBilgisi& session) {
-    bagc = connection.CloneConnection();
-    sbilgi.Kopyala(session);
+void Tacilisreklam::Ac(QWidget* owner, const Connection& _bagc, const TSonucBilgisi& _sbilgi) {
+    bagc = _bagc.CloneConnection();
+    sbilgi.Kopyala(_sbilgi);
     adjustSize();
     placeCentred(this, owner);
     m_sirasi = 1;
@@ -207,6 +207,15 @@ bool Tacilisreklam::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+std::optional<QString> showOpeningAdverts(QWidget* owner, const Connection& bagc,
+                                          const TSonucBilgisi& sbilgi) {
+    Tacilisreklam window(owner);
+    window.Ac(owner, bagc, sbilgi);
+    if (modalGoster(&window) != QDialog::Accepted)
+        return std::nullopt;
+    return window.arama();
 }
 
 }  // namespace zerda

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QImage>
 #include <memory>
+#include <optional>
 
 #include "protocol/records.h"
 #include "server/connection.h"
@@ -27,7 +28,7 @@ public:
 
     // Prepares the window with its own clone of the connection and copy of the session, and
     // loads the first advert.
-    void Ac(QWidget* owner, const Connection& connection, const TSonucBilgisi& session);
+    void Ac(QWidget* owner, const Connection& _bagc, const TSonucBilgisi& _sbilgi);
     void REsimGoster(int n);
 
     void Button1Click();     // previous
@@ -65,5 +66,9 @@ private:
     QString m_arama;
     bool m_loading = false;
 };
+
+// The opening adverts over the owner, modal; the action of the advert clicked, if one was.
+std::optional<QString> showOpeningAdverts(QWidget* owner, const Connection& bagc,
+                                          const TSonucBilgisi& sbilgi);
 
 }  // namespace zerda
