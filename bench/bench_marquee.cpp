@@ -68,34 +68,34 @@ int main(int argc, char* argv[]) {
     auto* top = new QLabel(&window);
     column->addWidget(header);
     column->addWidget(top);
-    auto* bantlar = new Bantlar(&window, header, top);
-    column->addWidget(bantlar->Panel5());
+    auto* banners = new Banners(&window, header, top);
+    column->addWidget(banners->Panel5());
     window.show();
-    bantlar->altResimYukle(stripBitmap());
-    bantlar->kayanYaziYaz(QStringLiteral(
+    banners->loadBottomPicture(stripBitmap());
+    banners->setScrollingText(QStringLiteral(
         "<b>Zerda Otomotiv</b> B2B sistemine hoş geldiniz. <font color=\"#1E6FDF\">Kış "
         "kampanyası</font> 31 Aralık'a kadar sürüyor. Saat <b>16:00</b>'ya kadar verilen "
         "siparişler aynı gün kargoda."));
     usageOver(1);  // the first pictures drawn, the window settled
 
-    const qint64 textFrom = bantlar->kayanyazi()->offset();
-    const qint64 stripFrom = bantlar->RealTimeMarquee1()->offset();
+    const qint64 textFrom = banners->kayanyazi()->offset();
+    const qint64 stripFrom = banners->RealTimeMarquee1()->offset();
     const double scrolling = usageOver(seconds);
-    const qint64 textMoved = bantlar->kayanyazi()->offset() - textFrom;
-    const qint64 stripMoved = bantlar->RealTimeMarquee1()->offset() - stripFrom;
+    const qint64 textMoved = banners->kayanyazi()->offset() - textFrom;
+    const qint64 stripMoved = banners->RealTimeMarquee1()->offset() - stripFrom;
     const int renders =
-        bantlar->kayanyazi()->renderCount() + bantlar->RealTimeMarquee1()->renderCount();
+        banners->kayanyazi()->renderCount() + banners->RealTimeMarquee1()->renderCount();
 
-    bantlar->kayanyazi()->setActive(false);
-    bantlar->RealTimeMarquee1()->setActive(false);
+    banners->kayanyazi()->setActive(false);
+    banners->RealTimeMarquee1()->setActive(false);
     const double still = usageOver(seconds);
 
     window.showMinimized();
-    bantlar->kayanyazi()->setActive(true);
-    bantlar->RealTimeMarquee1()->setActive(true);
+    banners->kayanyazi()->setActive(true);
+    banners->RealTimeMarquee1()->setActive(true);
     usageOver(1);
     const double minimised = usageOver(seconds);
-    const bool stoppedWhenMinimised = !bantlar->kayanyazi()->scrolling();
+    const bool stoppedWhenMinimised = !banners->kayanyazi()->scrolling();
 
     out() << QStringLiteral("platform %1, window 1366 wide, %2 s each\n")
                  .arg(QGuiApplication::platformName())

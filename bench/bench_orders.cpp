@@ -177,7 +177,7 @@ int main(int argc, char* argv[]) {
     qsizetype previousRows = 0, balanceRows = 0;
     for (int i = 0; i < kRepeats; ++i) {
         pages->setCurrentIndex(0);
-        QSignalSpy finished(window.oncekiler(), &OncekiSiparisler::loadFinished);
+        QSignalSpy finished(window.earlierOrders(), &OncekiSiparisler::loadFinished);
         QElapsedTimer t;
         t.start();
         pages->setCurrentWidget(previous);
@@ -193,7 +193,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         t.restart();
         pages->setCurrentWidget(balances);
-        Tbakiyesiparisler* b = window.bakiyeler();
+        Tbakiyesiparisler* b = window.balancesWindow();
         if (!b) {
             out() << "the balances could not be loaded\n";
             return 1;

@@ -227,13 +227,13 @@ int main(int argc, char* argv[]) {
             out() << "the orders received could not be loaded\n";
             return 1;
         }
-        window.siparisGrid()->view()->viewport()->repaint();
+        window.orderGrid()->view()->viewport()->repaint();
         ms.push_back(t.nsecsElapsed() / 1e6);
     }
     const Figures f = figures(ms);
     out() << QString::asprintf(
         "Göster to the grouped grid: %lld rows in %d groups   %8.1f / %-8.1f ms\n",
-        qlonglong(window.siparis.RecordCount()),
-        window.siparisGrid()->view()->groups()->groupCount(), f.median, f.worst);
+        qlonglong(window.siparis.RecordCount()), window.orderGrid()->view()->groups()->groupCount(),
+        f.median, f.worst);
     return 0;
 }

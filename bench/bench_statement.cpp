@@ -150,7 +150,7 @@ int main(int argc, char* argv[]) {
     auto* view = window.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView4"));
     const Figures shown = timed([&] {
         pages->setCurrentIndex(0);
-        QSignalSpy done(window.ekstre(), &CariEkstre::loadFinished);
+        QSignalSpy done(window.statementTab(), &StatementTab::loadFinished);
         pages->setCurrentWidget(tab);
         if (!done.wait(30000) || done.last().at(0).toBool())
             return false;

@@ -96,7 +96,7 @@ int main(int argc, char* argv[]) {
         // The whole path: Enter, the background search, the rows applied, the grid painted.
         for (int i = 0; i < kRepeats; ++i) {
             search->setText(QString::fromUtf8(text));
-            QSignalSpy finished(window.stokListesi(), &StokListesi::searchFinished);
+            QSignalSpy finished(window.stockList(), &StockList::searchFinished);
             QElapsedTimer t;
             t.start();
             QTest::keyClick(search, Qt::Key_Return);

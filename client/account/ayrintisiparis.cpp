@@ -15,7 +15,7 @@ namespace zerda {
 Tayrinti_siparis::Tayrinti_siparis(QWidget* owner)
     : QDialog(owner),
       m_grid(new TcxGrid(QStringLiteral("cxGrid2"), QStringLiteral("cxGridDBTableView1"), this)),
-      m_dip(new SiparisDipPaneli(this)) {
+      m_dip(new OrderFooterPanel(this)) {
     setObjectName(QStringLiteral("ayrinti_siparis"));
     setWindowTitle(QStringLiteral("Sipariş Ayrıntısı"));
     auto* layout = new QVBoxLayout(this);
@@ -32,23 +32,23 @@ Tayrinti_siparis::Tayrinti_siparis(QWidget* owner)
     bottom->addLayout(buttons);
     layout->addLayout(bottom);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(excel, &QPushButton::clicked, this, [this] { excelKaydet(this, m_grid->view()); });
+    connect(excel, &QPushButton::clicked, this, [this] { saveToExcel(this, m_grid->view()); });
 
-    siparisSatirlariniKur(m_grid->view(), SatirListesi::Siparis);
+    setUpOrderLineColumns(m_grid->view(), LineList::Order);
     m_grid->view()->setDataSet(&sepet);
     // The columns follow the grid's width by their weights, whatever the screen.
     connect(m_grid, &TcxGrid::columnLayoutDue, this,
-            [this] { agirligaGoreBoyutla(m_grid->view(), m_grid->width()); });
+            [this] { sizeLineColumnsByWeight(m_grid->view(), m_grid->width()); });
 }
 
 void Tayrinti_siparis::SepetHesapla() {
-    m_dip->toplamlariYaz(siparisToplamlari(sepet));
+    m_dip->showTotals(orderTotals(sepet));
     m_grid->refreshFooter();
     DipYaz();
 }
 
 void Tayrinti_siparis::DipYaz() {
-    m_dip->dipYaz(asagi, true);
+    m_dip->showFooter(asagi, true);
     if (const QScreen* s = screen()) {
         const QRect area = s->geometry();
         resize(area.width() - 100, area.height() - 150);

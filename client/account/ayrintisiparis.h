@@ -30,7 +30,7 @@ protected:
 private:
     void DipYaz();
     TcxGrid* m_grid;
-    SiparisDipPaneli* m_dip;
+    OrderFooterPanel* m_dip;
 };
 
 }  // namespace zerda

@@ -29,7 +29,7 @@ namespace zerda {
 Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
     : QDialog(owner),
       m_grid(new TcxGrid(QStringLiteral("cxGrid2"), QStringLiteral("cxGridDBTableView1"), this)),
-      m_dip(new SiparisDipPaneli(this)),
+      m_dip(new OrderFooterPanel(this)),
       m_menu(new QMenu(this)) {
     setObjectName(QStringLiteral("bakiyesiparisler"));
     setWindowTitle(QStringLiteral("Bakiye Siparişler"));
@@ -47,13 +47,13 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
     buttons->addStretch(1);
     bottom->addLayout(buttons);
     layout->addLayout(bottom);
-    m_legend = durumAciklamasi(this, QStringLiteral("Panel3"));
+    m_legend = stateLegend(this, QStringLiteral("Panel3"));
     layout->addWidget(m_legend);
     connect(m_kapat, &QPushButton::clicked, this, &QDialog::reject);
-    connect(excel, &QPushButton::clicked, this, [this] { excelKaydet(this, m_grid->view()); });
+    connect(excel, &QPushButton::clicked, this, [this] { saveToExcel(this, m_grid->view()); });
 
     TcxGridView* view = m_grid->view();
-    siparisSatirlariniKur(view, SatirListesi::Bakiyeler);
+    setUpOrderLineColumns(view, LineList::Balances);
     view->setDataSet(&bakiyesepet);
     connect(m_grid, &TcxGrid::columnLayoutDue, this,
             [this] { KolonGenislikAyarla(m_grid->view(), m_grid); });
@@ -78,28 +78,28 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
             [this, view](const QPoint& pos) { m_menu->popup(view->viewport()->mapToGlobal(pos)); });
 }
 
-void Tbakiyesiparisler::MusteriTipineGoreAyarla(int musteriTipi, bool gomulu) {
+void Tbakiyesiparisler::adaptToCustomerType(int musteriTipi, bool gomulu) {
     TcxGridView* view = m_grid->view();
     const CustomerRules rules = customerRules(musteriTipi);
     if (rules.repricesBalances)
-        fiyatDegistirmeAc();
+        enableRepricing();
     if (rules.salesperson) {
-        kolonuAyarla(view, QStringLiteral("ELDEKI"), true);
+        setColumnShown(view, QStringLiteral("ELDEKI"), true);
         if (gomulu) {
-            kolonuAyarla(view, QStringLiteral("ALINANSIPARIS"), true);
-            kolonuAyarla(view, QStringLiteral("VERILENSIPARIS"), true);
+            setColumnShown(view, QStringLiteral("ALINANSIPARIS"), true);
+            setColumnShown(view, QStringLiteral("VERILENSIPARIS"), true);
         }
     }
     if (!rules.seesLineState)
-        kolonuAyarla(view, QStringLiteral("DURUM"), false);
+        setColumnShown(view, QStringLiteral("DURUM"), false);
 }
 
-void Tbakiyesiparisler::fiyatDegistirmeAc() {
-    kolonuAyarla(m_grid->view(), QStringLiteral("ILKFIYAT"), true);
+void Tbakiyesiparisler::enableRepricing() {
+    setColumnShown(m_grid->view(), QStringLiteral("ILKFIYAT"), true);
     m_F1->setVisible(true);
 }
 
-void Tbakiyesiparisler::gom(QWidget* tab) {
+void Tbakiyesiparisler::embedIn(QWidget* tab) {
     setWindowFlags(Qt::Widget);
     m_kapat->hide();
     // The main window shows the same legend under the tabs.
@@ -142,11 +142,11 @@ void Tbakiyesiparisler::showLines(TableReader& rows) {
 }
 
 void Tbakiyesiparisler::BakiyeToplamla() {
-    m_dip->toplamlariYaz(siparisToplamlari(bakiyesepet));
+    m_dip->showTotals(orderTotals(bakiyesepet));
 }
 
 void Tbakiyesiparisler::DipGoster() {
-    m_dip->dipYaz(asagi, false);
+    m_dip->showFooter(asagi, false);
 }
 
 void Tbakiyesiparisler::SiparisDipAl(int idno) {
@@ -196,8 +196,8 @@ QVariant Tbakiyesiparisler::cell(int row, const char* field) const {
     return f >= 0 ? bakiyesepet.cell(row, f) : QVariant();
 }
 
-void Tbakiyesiparisler::degistir(std::function<void(TServerMethods1Client&, TSonucBilgisi)> call,
-                                 std::function<void()> done) {
+void Tbakiyesiparisler::changeBalance(
+    std::function<void(TServerMethods1Client&, TSonucBilgisi)> call, std::function<void()> done) {
     TSonucBilgisi copy;
     copy.Kopyala(*sbilgi);
     callServer<bool>(
@@ -223,10 +223,11 @@ void Tbakiyesiparisler::B1Click() {
               hareket = cell(row, "STOKHAR_NO").toInt();
     const double miktar = cell(row, "MIKTAR").toDouble(), kalan = cell(row, "KALAN").toDouble();
     const QString barkod = cell(row, "BARKOD").toString();
-    if (MesajGoster(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"), MesajTipi::Soru,
-                    {Dugme::Evet, Dugme::Hayir}, Dugme::Hayir) != kSonucEvet)
+    if (MesajGoster(QStringLiteral("Sipariş Bakiyesini Silmek İstiyor musunuz ?"),
+                    MessageKind::Question, {MessageButton::Yes, MessageButton::No},
+                    MessageButton::No) != kSonucEvet)
         return;
-    degistir([=](TServerMethods1Client& p, TSonucBilgisi k) {
+    changeBalance([=](TServerMethods1Client& p, TSonucBilgisi k) {
         p.BakiyeDuzenle(std::move(k), stokno, sirano, hareket, miktar, kalan, barkod);
     });
 }
@@ -239,7 +240,8 @@ void Tbakiyesiparisler::B2Click() {
               hareket = cell(row, "STOKHAR_NO").toInt();
     const QString barkod = cell(row, "BARKOD").toString();
     if (MesajGoster(QStringLiteral("Sipariş Bakiyesini Değiştirmek İstiyor musunuz ?"),
-                    MesajTipi::Soru, {Dugme::Evet, Dugme::Hayir}, Dugme::Evet) != kSonucEvet)
+                    MessageKind::Question, {MessageButton::Yes, MessageButton::No},
+                    MessageButton::Yes) != kSonucEvet)
         return;
     Tbakiyedegistir dialog(this);
     const QLocale locale;
@@ -256,16 +258,16 @@ void Tbakiyesiparisler::B2Click() {
     // The quantity on hand is a salesperson's: the server gives others none to show.
     if (!customerRules(sbilgi->MusteriTipi()).salesperson)
         dialog.hideOnHand();
-    if (modalGoster(&dialog) != QDialog::Accepted)
+    if (runModal(&dialog) != QDialog::Accepted)
         return;
     const double n = dialog.adet()->value();
-    degistir(
+    changeBalance(
         [=](TServerMethods1Client& p, TSonucBilgisi k) {
             p.BakiyeDegistir(std::move(k), stokno, sirano, hareket, n, n, barkod);
         },
         [] {
-            MesajGoster(QStringLiteral("Bakiye Değiştirildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
-                        Dugme::Tamam);
+            MesajGoster(QStringLiteral("Bakiye Değiştirildi !"), MessageKind::Information,
+                        {MessageButton::Ok}, MessageButton::Ok);
         });
 }
 
@@ -280,17 +282,17 @@ void Tbakiyesiparisler::F1Click() {
     dialog.fiyat()->setValue(cell(row, "BIRIMFIYAT").toDouble());
     dialog.iskonto()->setValue(cell(row, "INDIRIMORANI1").toDouble());
     dialog.NetHesapla();
-    if (modalGoster(&dialog) != QDialog::Accepted)
+    if (runModal(&dialog) != QDialog::Accepted)
         return;
     const double fiyat = dialog.fiyat()->value(), ind = dialog.iskonto()->value();
-    degistir(
+    changeBalance(
         [=](TServerMethods1Client& p, TSonucBilgisi k) {
             p.BakiyeFiyatDegistir(std::move(k), 0, sirano, hareket, miktar, miktar, barkod, fiyat,
                                   ind);
         },
         [] {
-            StandartMesaj(QMessageBox::Information, QStringLiteral("Fiyat Değiştirildi !"),
-                          QStringLiteral("Bilgi"));
+            standardMessage(QMessageBox::Information, QStringLiteral("Fiyat Değiştirildi !"),
+                            QStringLiteral("Bilgi"));
         });
 }
 
@@ -356,14 +358,14 @@ bool Tbakiyedegistir::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-TParaKutusu::TParaKutusu(const QString& objectName, double most, QWidget* parent)
+MoneyBox::MoneyBox(const QString& objectName, double most, QWidget* parent)
     : QLineEdit(parent), m_most(most) {
     setObjectName(objectName);
     setAlignment(Qt::AlignRight);
     connect(this, &QLineEdit::editingFinished, this, [this] { setValue(value()); });
 }
 
-double TParaKutusu::value() const {
+double MoneyBox::value() const {
     const QLocale locale;
     QString t = text().trimmed();
     if (t.endsWith(QStringLiteral("TL")))
@@ -375,15 +377,15 @@ double TParaKutusu::value() const {
     return ok ? std::min(v, m_most) : 0;
 }
 
-void TParaKutusu::setValue(double value) {
+void MoneyBox::setValue(double value) {
     const QString number = formatFloat(QStringLiteral(",0.00"), std::abs(value), QLocale());
     setText((value < 0 ? QStringLiteral("-") : QString()) + number + QStringLiteral(" TL"));
 }
 
 Tfiyatdegistir::Tfiyatdegistir(QWidget* owner)
     : QDialog(owner, Qt::Tool),
-      m_fiyat(new TParaKutusu(QStringLiteral("_fiyat"), 1e9, this)),
-      m_iskonto(new TParaKutusu(QStringLiteral("_iskonto"), 100, this)) {
+      m_fiyat(new MoneyBox(QStringLiteral("_fiyat"), 1e9, this)),
+      m_iskonto(new MoneyBox(QStringLiteral("_iskonto"), 100, this)) {
     setObjectName(QStringLiteral("fiyatdegistir"));
     setWindowTitle(QStringLiteral("Fiyat Değiştir"));
     setSizeGripEnabled(true);
@@ -397,7 +399,7 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget* owner)
     form->addRow(QStringLiteral("KDV Dahil Fiyat:"), m_withTax);
     layout->addLayout(form);
     dialogButtons(this, layout);
-    for (TParaKutusu* box : {m_fiyat, m_iskonto})
+    for (MoneyBox* box : {m_fiyat, m_iskonto})
         connect(box, &QLineEdit::textEdited, this, &Tfiyatdegistir::NetHesapla);
 }
 

@@ -35,11 +35,11 @@ public:
 
     // The columns and entries by customer type; the embedded form also shows the orders
     // received and given to salespeople.
-    void MusteriTipineGoreAyarla(int musteriTipi, bool gomulu);
+    void adaptToCustomerType(int musteriTipi, bool gomulu);
     // Switches the repricing on: the first price's column and "Fiyat Değiştir".
-    void fiyatDegistirmeAc();
+    void enableRepricing();
     // Into the tab: frameless, "Kapat" hidden, filling it.
-    void gom(QWidget* tab);
+    void embedIn(QWidget* tab);
     // Loads the rows, the totals and the footer on a worker; then emits loaded and runs `then`.
     // A failure is told and the rows stay as they were.
     void BakiyeAlalim(std::function<void()> then = {});
@@ -72,11 +72,11 @@ private:
     void showLines(TableReader& rows);
     // Runs a change on a worker with a copy of the session, then loads the rows anew and runs
     // done; a failure is told instead.
-    void degistir(std::function<void(TServerMethods1Client&, TSonucBilgisi)> call,
-                  std::function<void()> done = {});
+    void changeBalance(std::function<void(TServerMethods1Client&, TSonucBilgisi)> call,
+                       std::function<void()> done = {});
 
     TcxGrid* m_grid;
-    SiparisDipPaneli* m_dip;
+    OrderFooterPanel* m_dip;
     QMenu* m_menu;
     QAction* m_F1 = nullptr;  // "Fiyat Değiştir", where switched on
     QPushButton* m_kapat;
@@ -108,10 +108,10 @@ private:
 };
 
 // An amount shown as "1.234,50 TL" and read back as typed.
-class TParaKutusu : public QLineEdit {
+class MoneyBox : public QLineEdit {
     Q_OBJECT
 public:
-    TParaKutusu(const QString& objectName, double most, QWidget* parent);
+    MoneyBox(const QString& objectName, double most, QWidget* parent);
     // What was given or typed; 0 when the text is not a number.
     double value() const;
     void setValue(double value);
@@ -126,13 +126,13 @@ class Tfiyatdegistir : public QDialog {
     Q_OBJECT
 public:
     explicit Tfiyatdegistir(QWidget* owner);
-    TParaKutusu* fiyat() const { return m_fiyat; }
-    TParaKutusu* iskonto() const { return m_iskonto; }
+    MoneyBox* fiyat() const { return m_fiyat; }
+    MoneyBox* iskonto() const { return m_iskonto; }
     void NetHesapla();
 
 private:
-    TParaKutusu* m_fiyat;
-    TParaKutusu* m_iskonto;
+    MoneyBox* m_fiyat;
+    MoneyBox* m_iskonto;
     QLabel* m_net = nullptr;
     QLabel* m_withTax = nullptr;
 };

@@ -18,8 +18,8 @@ namespace zerda {
 
 namespace {
 
-const QList<KolonTanimi>& statementColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& statementColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"TARIH", "Tarih", 1, Gorunur},
         {"TURADI", "Tür Adı", 1, Gorunur},
         {"EVRAK", "Evrak No", 1, Gorunur},
@@ -35,22 +35,22 @@ const QList<KolonTanimi>& statementColumns() {
 
 }  // namespace
 
-CariEkstre::CariEkstre(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
+StatementTab::StatementTab(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
     buildColumns();
-    sekmeGorununce(m_parts.pages, m_parts.tab, this, &CariEkstre::sccariekstreShow);
-    connect(view(), &QAbstractItemView::doubleClicked, this, &CariEkstre::H1Click);
+    whenTabShown(m_parts.pages, m_parts.tab, this, &StatementTab::sccariekstreShow);
+    connect(view(), &QAbstractItemView::doubleClicked, this, &StatementTab::H1Click);
     // The columns share the grid's width by their weights; the description takes the most.
     connect(m_parts.grid, &TcxGrid::columnLayoutDue, this,
             [this] { view()->sizeColumnsByWeight(m_parts.grid->width(), false, 0); });
 }
 
-TcxGridView* CariEkstre::view() const {
+TcxGridView* StatementTab::view() const {
     return m_parts.grid->view();
 }
 
-void CariEkstre::buildColumns() {
+void StatementTab::buildColumns() {
     TcxGridView* v = view();
-    listeyiKur(v, statementColumns(), 40);
+    setUpList(v, statementColumns(), 40);
     v->setSortingEnabled(false);
     const QString prefix = v->objectName();
     for (const char* field : {"BORC", "ALACAK", "BAKIYE"})
@@ -60,11 +60,11 @@ void CariEkstre::buildColumns() {
     v->setDataSet(m_parts.list);
 }
 
-bool CariEkstre::loading() const {
+bool StatementTab::loading() const {
     return !m_parts.grid->isEnabled();
 }
 
-void CariEkstre::sccariekstreShow() {
+void StatementTab::sccariekstreShow() {
     if (loading())
         return;
     m_parts.gif->show();
@@ -76,7 +76,7 @@ void CariEkstre::sccariekstreShow() {
         [this](Result<DataTable> rows) { loadDone(rows); });
 }
 
-void CariEkstre::loadDone(Result<DataTable>& rows) {
+void StatementTab::loadDone(Result<DataTable>& rows) {
     ClientDataSet& list = *m_parts.list;
     if (rows)
         list.setData(std::move(*rows));
@@ -90,7 +90,7 @@ void CariEkstre::loadDone(Result<DataTable>& rows) {
     Q_EMIT loadFinished(!rows.ok());
 }
 
-void CariEkstre::BakiyeHesapla(ClientDataSet& statement) {
+void StatementTab::BakiyeHesapla(ClientDataSet& statement) {
     if (!statement.Active())
         return;
     const int borc = statement.FieldIndex(QStringLiteral("BORC"));
@@ -114,7 +114,7 @@ void CariEkstre::BakiyeHesapla(ClientDataSet& statement) {
     statement.EnableControls();
 }
 
-int CariEkstre::EvrakTuru(const QString& name) {
+int StatementTab::EvrakTuru(const QString& name) {
     if (name == QLatin1String("Tediye") || name == QLatin1String("Tahsilat"))
         return 1;
     if (name.contains(QLatin1String("Fatura")))
@@ -122,7 +122,7 @@ int CariEkstre::EvrakTuru(const QString& name) {
     return 0;
 }
 
-void CariEkstre::H1Click() {
+void StatementTab::H1Click() {
     if (loading())
         return;
     ClientDataSet& list = *m_parts.list;
@@ -143,7 +143,7 @@ void CariEkstre::H1Click() {
     }
 }
 
-void CariEkstre::FaturaGoster(int idno) {
+void StatementTab::FaturaGoster(int idno) {
     Tayrinti_fatura window(m_parts.window);
     struct Invoice {
         TableReader lines;
@@ -164,10 +164,10 @@ void CariEkstre::FaturaGoster(int idno) {
             window.EnIyile();
         });
     window.EnIyile();
-    modalGoster(&window);
+    runModal(&window);
 }
 
-void CariEkstre::TahsilatGoster(int idno) {
+void StatementTab::TahsilatGoster(int idno) {
     Tayrinti_tahsilat window(m_parts.window);
     struct Collection {
         TableReader rows;
@@ -190,7 +190,7 @@ void CariEkstre::TahsilatGoster(int idno) {
         });
     window.EnIyile();
     window.receiptShown();
-    modalGoster(&window);
+    runModal(&window);
 }
 
 }  // namespace zerda

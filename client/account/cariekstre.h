@@ -18,7 +18,7 @@ class TcxGridView;
 
 // The "Cari Ekstre" tab: the account's statement with a running balance worked out here, loaded on
 // a background task every time the tab is shown; a row opens its invoice or collection.
-class CariEkstre : public QObject {
+class StatementTab : public QObject {
     Q_OBJECT
 public:
     struct Parts {
@@ -32,7 +32,7 @@ public:
         const TSonucBilgisi* sbilgi = nullptr;
     };
 
-    explicit CariEkstre(Parts parts, QObject* parent = nullptr);
+    explicit StatementTab(Parts parts, QObject* parent = nullptr);
 
     void sccariekstreShow();
     bool loading() const;

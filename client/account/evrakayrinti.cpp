@@ -26,8 +26,8 @@ namespace zerda {
 
 namespace {
 
-const QList<KolonTanimi>& invoiceColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& invoiceColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"OEMNO", "Oem No", 1, Gorunur | Secilebilir},
         {"STOKADI", "Açıklama", 1, Gorunur | Secilebilir},
         {"FINISHKOD", "Finish Kod", 1, Gorunur | Secilebilir},
@@ -95,8 +95,8 @@ const QList<KolonTanimi>& invoiceColumns() {
     return columns;
 }
 
-const QList<KolonTanimi>& collectionColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& collectionColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"Tarih", "Tarih", 1, Gorunur}, {"Türü", "Türü", 1, Gorunur},
         {"Cins", "Cins", 1, Gorunur},   {"Vade", "Vade", 1, Gorunur},
         {"Tutar", "Tutar", 1, Gorunur}, {"Açıklama", "Açıklama", 1, Gorunur},
@@ -118,7 +118,7 @@ QHBoxLayout* closeAndExport(QDialog* window, TcxGrid* grid) {
     row->addWidget(close);
     QObject::connect(close, &QPushButton::clicked, window, &QDialog::reject);
     QObject::connect(excel, &QPushButton::clicked, window,
-                     [window, grid] { excelKaydet(window, grid->view()); });
+                     [window, grid] { saveToExcel(window, grid->view()); });
     return row;
 }
 
@@ -147,13 +147,13 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
     layout->addWidget(m_grid, 1);
     auto* bottom = closeAndExport(this, m_grid);
     auto* totals = new QGroupBox(this);
-    m_totals = toplamEtiketleri(totals);
+    m_totals = makeTotalLabels(totals);
     totals->setLayout(m_totals.layout);
     bottom->insertWidget(0, totals);
     layout->addLayout(bottom);
 
     TcxGridView* view = m_grid->view();
-    listeyiKur(view, invoiceColumns(), 40);
+    setUpList(view, invoiceColumns(), 40);
     view->column(view->objectName() + QStringLiteral("OEMNO"))->summary =
         GridColumn::Summary::Count;
     view->column(view->objectName() + QStringLiteral("STOKHAR_MIKTAR"))->summary =
@@ -210,7 +210,7 @@ Tayrinti_tahsilat::Tayrinti_tahsilat(QWidget* owner)
     bottom->insertWidget(0, m_belgeyaz);
     layout->addLayout(bottom);
     connect(m_belgeyaz, &QPushButton::clicked, this, &Tayrinti_tahsilat::belgeyazClick);
-    listeyiKur(m_grid->view(), collectionColumns(), 40);
+    setUpList(m_grid->view(), collectionColumns(), 40);
     m_grid->view()->setDataSet(&TAH);
 }
 
@@ -232,7 +232,7 @@ void Tayrinti_tahsilat::belgeyazClick() {
     const QString path = receiptPath();
     const int number = sirano;
     m_belgeyaz->setEnabled(false);
-    BelgeKaydet(
+    fetchDocument(
         this, *bagc, path,
         [number](TServerMethods1Client& proxy, qint64& size) {
             return proxy.SAnalPosPdfVer(number, size);

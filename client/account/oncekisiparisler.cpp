@@ -26,8 +26,8 @@ namespace {
 
 constexpr int S = Secilebilir;
 
-const QList<KolonTanimi>& orderColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& orderColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"IDNO", "Sipariş No", 1, Gorunur},
         {"TARIH", "Tarih", 1, Gorunur},
         {"KARGO", "Kargo Türü", 1, Gorunur},
@@ -50,7 +50,7 @@ const QList<KolonTanimi>& orderColumns() {
 
 OncekiSiparisler::OncekiSiparisler(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
     buildColumns();
-    sekmeGorununce(m_parts.pages, m_parts.tab, this, &OncekiSiparisler::soncekiShow);
+    whenTabShown(m_parts.pages, m_parts.tab, this, &OncekiSiparisler::soncekiShow);
     connect(view(), &QAbstractItemView::doubleClicked, this, &OncekiSiparisler::S1Click);
 }
 
@@ -60,7 +60,7 @@ TcxGridView* OncekiSiparisler::view() const {
 
 void OncekiSiparisler::buildColumns() {
     TcxGridView* v = view();
-    listeyiKur(v, orderColumns(), 40);
+    setUpList(v, orderColumns(), 40);
     const QString prefix = v->objectName();
     v->column(prefix + QStringLiteral("IDNO"))->summary = GridColumn::Summary::Count;
     for (const char* field : {"VERGI", "NETTUTAR", "TUTAR"})
@@ -137,7 +137,7 @@ void OncekiSiparisler::S1Click() {
             window.SepetHesapla();
         });
     window.SepetHesapla();
-    modalGoster(&window);
+    runModal(&window);
 }
 
 void OncekiSiparisler::TumSiparisleriGoster(int stokno) {
@@ -148,22 +148,22 @@ void OncekiSiparisler::TumSiparisleriGoster(int stokno) {
     const CustomerRules rules = customerRules(m_parts.sbilgi->MusteriTipi());
     TcxGridView* v = window.grid()->view();
     if (rules.salesperson)
-        kolonuAyarla(v, QStringLiteral("ELDEKI"), true);
+        setColumnShown(v, QStringLiteral("ELDEKI"), true);
     if (!rules.seesLineState)
-        kolonuAyarla(v, QStringLiteral("DURUM"), false);
+        setColumnShown(v, QStringLiteral("DURUM"), false);
     window.Getir();
     window.Goster();
-    modalGoster(&window);
+    runModal(&window);
 }
 
 void OncekiSiparisler::BakiyeleriGoster() {
     Tbakiyesiparisler window(m_parts.window);
     window.bagc = m_parts.bagc;
     window.sbilgi = m_parts.sbilgi;
-    window.MusteriTipineGoreAyarla(m_parts.sbilgi->MusteriTipi(), false);
+    window.adaptToCustomerType(m_parts.sbilgi->MusteriTipi(), false);
     window.BakiyeAlalim();
     window.Goster();
-    modalGoster(&window);
+    runModal(&window);
 }
 
 }  // namespace zerda

@@ -15,13 +15,13 @@
 
 namespace zerda {
 
-SanalPos::SanalPos(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
-    sekmeGorununce(m_parts.pages, m_parts.tab, this, &SanalPos::ssShow);
+PaymentTab::PaymentTab(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
+    whenTabShown(m_parts.pages, m_parts.tab, this, &PaymentTab::ssShow);
     // The tab stays empty until a page is opened in it.
     m_parts.sitem->hide();
 }
 
-Result<SanalPos::Opening> SanalPos::CariDurumAl(Connection& clone, int carino) {
+Result<PaymentTab::Opening> PaymentTab::CariDurumAl(Connection& clone, int carino) {
     return callOn<Opening>(clone, [carino](TServerMethods1Client& proxy) {
         Opening opening;
         opening.balance = proxy.CariDurumVer(carino);
@@ -30,8 +30,8 @@ Result<SanalPos::Opening> SanalPos::CariDurumAl(Connection& clone, int carino) {
     });
 }
 
-QUrl SanalPos::odemeAdresi(const QString& webBase, int carino, const QString& firm,
-                           const QString& balance, const QString& link) {
+QUrl PaymentTab::paymentAddress(const QString& webBase, int carino, const QString& firm,
+                                const QString& balance, const QString& link) {
     QString base = webBase;
     if (!base.endsWith(u'/'))
         base += u'/';
@@ -43,16 +43,16 @@ QUrl SanalPos::odemeAdresi(const QString& webBase, int carino, const QString& fi
     return QUrl(base + QStringLiteral("lalekart.html?") + query, QUrl::StrictMode);
 }
 
-void SanalPos::ssShow() {
+void PaymentTab::ssShow() {
     // Asked on a clone of the connection on a worker: the window never waits on the network.
     std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
     runThenCallback(
         this, [clone, carino] { return CariDurumAl(*clone, carino); },
-        [this](Result<Opening> opening) { odemeSayfasiniAc(opening); });
+        [this](Result<Opening> opening) { openPaymentPage(opening); });
 }
 
-void SanalPos::odemeSayfasiniAc(const Result<Opening>& opening) {
+void PaymentTab::openPaymentPage(const Result<Opening>& opening) {
     Q_EMIT loaded();
     if (!opening || opening->balance.isEmpty() || opening->link.isEmpty()) {
         // A refusal of the server's is told in its own words.
@@ -60,18 +60,19 @@ void SanalPos::odemeSayfasiniAc(const Result<Opening>& opening) {
             reportFailure(opening.failure());
         else
             MesajGoster(QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !"),
-                        MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+                        MessageKind::Error, {MessageButton::Ok}, MessageButton::Ok);
         m_parts.pages->setCurrentWidget(m_parts.stockTab);
         return;
     }
-    const QUrl url = odemeAdresi(Settings::text(Setting::WebSecureBase), m_parts.sbilgi->CARINO(),
-                                 m_parts.sbilgi->CariAdi(), opening->balance, opening->link);
+    const QUrl url =
+        paymentAddress(Settings::text(Setting::WebSecureBase), m_parts.sbilgi->CARINO(),
+                       m_parts.sbilgi->CariAdi(), opening->balance, opening->link);
     const QString unsafe = QStringLiteral(
         "Sisteminiz Güvenli Değil\r\nÖdeme Alamıyoruz !\r\nLütfen Windows'u "
         "güncelleyiniz");
     // Card details go over an encrypted connection only.
     if (url.scheme() != QLatin1String("https")) {
-        MesajGoster(unsafe, MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
+        MesajGoster(unsafe, MessageKind::Warning, {MessageButton::Ok}, MessageButton::Ok);
         return;
     }
     if (embeddedBrowserBlocker(currentBrowserEnvironment()).isEmpty()) {
@@ -83,7 +84,7 @@ void SanalPos::odemeSayfasiniAc(const Result<Opening>& opening) {
     if (!chrome.isEmpty())
         startDetachedProgram(chrome, {url.toString(QUrl::FullyEncoded)});
     else
-        MesajGoster(unsafe, MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
+        MesajGoster(unsafe, MessageKind::Warning, {MessageButton::Ok}, MessageButton::Ok);
 }
 
 }  // namespace zerda

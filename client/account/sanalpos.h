@@ -17,7 +17,7 @@ class WebPanel;
 // The "Sanal Pos" tab: every time it is shown, the account's balance and a one-time link are asked
 // for and the distributor's card-payment page opened with them on the secure web base, in the
 // tab's browser where it can run, otherwise in Chrome.
-class SanalPos : public QObject {
+class PaymentTab : public QObject {
     Q_OBJECT
 public:
     struct Parts {
@@ -29,7 +29,7 @@ public:
         const TSonucBilgisi* sbilgi = nullptr;
     };
 
-    explicit SanalPos(Parts parts, QObject* parent = nullptr);
+    explicit PaymentTab(Parts parts, QObject* parent = nullptr);
 
     void ssShow();
     // What opens the page: the account's balance text and a one-time link key the server gives
@@ -43,15 +43,15 @@ public:
 
     // The payment page's address on the secure web base, each value encoded as a query
     // component, so that a firm named "Yılmaz & Oğulları #2" arrives whole.
-    static QUrl odemeAdresi(const QString& webBase, int carino, const QString& firm,
-                            const QString& balance, const QString& link);
+    static QUrl paymentAddress(const QString& webBase, int carino, const QString& firm,
+                               const QString& balance, const QString& link);
 
 Q_SIGNALS:
     // The balance and the link have come, or not: the page is opened or the failure shown.
     void loaded();
 
 private:
-    void odemeSayfasiniAc(const Result<Opening>& opening);
+    void openPaymentPage(const Result<Opening>& opening);
 
     Parts m_parts;
 };

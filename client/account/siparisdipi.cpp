@@ -13,8 +13,8 @@
 
 namespace zerda {
 
-SiparisToplamlari siparisToplamlari(ClientDataSet& lines) {
-    SiparisToplamlari t;
+OrderTotals orderTotals(ClientDataSet& lines) {
+    OrderTotals t;
     if (lines.Active()) {
         lines.DisableControls();
         const int tutar = lines.FieldIndex(QStringLiteral("TUTAR"));
@@ -31,7 +31,7 @@ SiparisToplamlari siparisToplamlari(ClientDataSet& lines) {
     return t;
 }
 
-SiparisDipPaneli::SiparisDipPaneli(QWidget* parent) : QWidget(parent) {
+OrderFooterPanel::OrderFooterPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Panel2"));
     // Compact, so the lines above keep the room at 768 pixels.
     setFixedHeight(160);
@@ -72,19 +72,19 @@ SiparisDipPaneli::SiparisDipPaneli(QWidget* parent) : QWidget(parent) {
     m_bizim = memo(QStringLiteral("Siparişi Alanın Notu:"), QStringLiteral("_bizim"));
 
     auto* totals = new QGroupBox(this);
-    m_totals = toplamEtiketleri(totals);
+    m_totals = makeTotalLabels(totals);
     m_totals.layout->setVerticalSpacing(2);
     m_totals.layout->setContentsMargins(6, 4, 6, 4);
     totals->setLayout(m_totals.layout);
     row->addWidget(totals, 0);
 }
 
-void SiparisDipPaneli::toplamlariYaz(const SiparisToplamlari& t) {
+void OrderFooterPanel::showTotals(const OrderTotals& t) {
     m_totals.write(t.T, t.I, t.N, t.V, t.G);
     m_totals.geneltoplaml->setText(formatFloat(QStringLiteral("#,###,##00.00"), t.G, QLocale()));
 }
 
-void SiparisDipPaneli::dipYaz(const TSiparisDipAyrinti& dip, bool saticiNotuyla) {
+void OrderFooterPanel::showFooter(const TSiparisDipAyrinti& dip, bool saticiNotuyla) {
     const QStringList details = {dip.Durumu(), dip.TeslimCinsi(), dip.KargoCinsi(), dip.Kargo(),
                                  dip.Veren()};
     for (int i = 0; i < details.size(); ++i)
@@ -103,10 +103,10 @@ namespace {
 
 constexpr int S = Secilebilir;
 
-QList<KolonTanimi> lineColumns(SatirListesi list) {
-    const bool movements = list == SatirListesi::Hareketler;
-    const bool balances = list == SatirListesi::Bakiyeler;
-    QList<KolonTanimi> columns = {
+QList<ColumnDefinition> lineColumns(LineList list) {
+    const bool movements = list == LineList::Movements;
+    const bool balances = list == LineList::Balances;
+    QList<ColumnDefinition> columns = {
         {"VERILISTARIHI", "Sipariş Tarihi", 1, Gorunur | S},
         {"BARKOD", "Barkod", 2, Gorunur | S},
         {"FINISHKOD", "FinishKod", 2, Gorunur | S},
@@ -144,19 +144,19 @@ QList<KolonTanimi> lineColumns(SatirListesi list) {
 
 }  // namespace
 
-void siparisSatirlariniKur(TcxGridView* view, SatirListesi list) {
-    listeyiKur(view, lineColumns(list), 40);
+void setUpOrderLineColumns(TcxGridView* view, LineList list) {
+    setUpList(view, lineColumns(list), 40);
     const QString prefix = view->objectName();
     view->column(prefix + QStringLiteral("VERILISTARIHI"))->summary = GridColumn::Summary::Count;
     for (const char* field : {"MIKTAR", "KALAN"})
         view->column(prefix + QLatin1String(field))->summary = GridColumn::Summary::Sum;
 }
 
-void agirligaGoreBoyutla(TcxGridView* view, int gridWidth) {
+void sizeLineColumnsByWeight(TcxGridView* view, int gridWidth) {
     view->sizeColumnsByWeight(gridWidth, false, 0);
 }
 
-void kolonuAyarla(TcxGridView* view, const QString& field, bool shown) {
+void setColumnShown(TcxGridView* view, const QString& field, bool shown) {
     if (GridColumn* c = view->column(view->objectName() + field)) {
         c->setVisible(shown);
         c->userMayShow = shown;

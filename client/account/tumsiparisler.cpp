@@ -33,11 +33,11 @@ Ttumsiparisler::Ttumsiparisler(QWidget* owner)
     buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(close, &QPushButton::clicked, this, &QDialog::reject);
-    connect(excel, &QPushButton::clicked, this, [this] { excelKaydet(this, m_grid->view()); });
-    siparisSatirlariniKur(m_grid->view(), SatirListesi::Hareketler);
+    connect(excel, &QPushButton::clicked, this, [this] { saveToExcel(this, m_grid->view()); });
+    setUpOrderLineColumns(m_grid->view(), LineList::Movements);
     m_grid->view()->setDataSet(&bakiyesepet);
     connect(m_grid, &TcxGrid::columnLayoutDue, this,
-            [this] { agirligaGoreBoyutla(m_grid->view(), m_grid->width()); });
+            [this] { sizeLineColumnsByWeight(m_grid->view(), m_grid->width()); });
 }
 
 void Ttumsiparisler::Getir() {

@@ -17,12 +17,12 @@ void showBalances(Tseccari& choice, const TSonucBilgisi& account) {
     window.sbilgi = &account;
     fillScreen(&window);
     if (customerRules(choice.sbilgi->MusteriTipi()).repricesBalances)
-        window.fiyatDegistirmeAc();
+        window.enableRepricing();
     TcxGridView* view = window.grid()->view();
     for (const char* field : {"ELDEKI", "ALINANSIPARIS", "VERILENSIPARIS"})
-        kolonuAyarla(view, QLatin1String(field), true);
+        setColumnShown(view, QLatin1String(field), true);
     window.BakiyeAlalim();
-    modalGoster(&window);
+    runModal(&window);
 }
 
 }  // namespace

@@ -15,6 +15,6 @@ int main(int argc, char* argv[]) {
     zerda::registerProgramFonts();
     zerda::applyVisualStyle(QStringLiteral("Sapphire Kamri"));
     zerda::TForm1 window;
-    window.Baslat();
+    window.loginAndStart();
     return app.exec();
 }

@@ -55,7 +55,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent), m_bagc(std::make_unique<C
     setFont(programFont(13, true));
     resize(1350, 652);
     m_ui.setupUi(this, {&stok, &sepet, &ONCEKILER, &EKSTRE, &YENILER, &kampstok});
-    m_bantlar = new Bantlar(this, m_ui.RxGIFAnimator1, m_ui.RxGIFAnimator2);
+    m_bantlar = new Banners(this, m_ui.RxGIFAnimator1, m_ui.RxGIFAnimator2);
     m_ui.central->addWidget(m_bantlar->Panel5());
     wireMenus();
     buildBasket();
@@ -81,23 +81,23 @@ void TForm1::buildBasket() {
     basket.sepet = &sepet;
     basket.bagc = m_bagc.get();
     basket.sbilgi = &m_sbilgi;
-    basket.setCaption = [this](const QString& caption) { sayacYaz(m_ui.ssepet, caption); };
-    basket.totals = m_ui.siparisPaneli->totals();
+    basket.setCaption = [this](const QString& caption) { setCounterCaption(m_ui.ssepet, caption); };
+    basket.totals = m_ui.orderPanel->totals();
     basket.pages = m_ui.sPageControl1;
     basket.tab = m_ui.ssepet;
     basket.grid = m_ui.cxGrid2;
     basket.lbluyarbakiye = m_ui.lbluyarbakiye;
     basket.araedit = m_ui.araedit;
-    basket.teslimKargoGetir = [this] { m_ui.siparisPaneli->TeslimKargoGetir(); };
+    basket.teslimKargoGetir = [this] { m_ui.orderPanel->TeslimKargoGetir(); };
     m_sepet = std::make_unique<Sepet>(std::move(basket));
-    SiparisPaneli::Parts order;
+    OrderPanel::Parts order;
     order.sepet = &sepet;
     order.bagc = m_bagc.get();
     order.sbilgi = &m_sbilgi;
     order.lbluyarbakiye = m_ui.lbluyarbakiye;
     order.grid = m_ui.cxGrid2->view();
     order.sepetGetir = [this] { m_sepet->SepetGetir(); };
-    m_ui.siparisPaneli->setParts(std::move(order));
+    m_ui.orderPanel->setParts(std::move(order));
     Sepet* lines = m_sepet.get();
     connect(m_ui.Button4, &QPushButton::clicked, lines, &Sepet::Button4Click);
     connect(m_ui.Button5, &QPushButton::clicked, lines, &Sepet::Button5Click);
@@ -105,7 +105,7 @@ void TForm1::buildBasket() {
     connect(m_ui.SatrSil1, &QAction::triggered, lines, &Sepet::SatrSil1Click);
     connect(m_ui.HepsiniSil1, &QAction::triggered, lines, &Sepet::HepsiniSil1Click);
 
-    UrunAcici::Parts opener;
+    ProductOpener::Parts opener;
     opener.owner = this;
     opener.bagc = m_bagc.get();
     opener.sbilgi = &m_sbilgi;
@@ -113,13 +113,13 @@ void TForm1::buildBasket() {
     opener.loadBasket = [this](std::function<void(bool)> then) {
         m_sepet->SepetGetir(std::move(then));
     };
-    m_urunAcici = new UrunAcici(opener, this);
-    connect(m_urunAcici, &UrunAcici::basketChanged, lines, [lines] { lines->SepetGetir(); });
-    connect(lines, &Sepet::satirAcilsin, m_urunAcici, &UrunAcici::SepetSatiriAc);
+    m_urunAcici = new ProductOpener(opener, this);
+    connect(m_urunAcici, &ProductOpener::basketChanged, lines, [lines] { lines->SepetGetir(); });
+    connect(lines, &Sepet::lineOpenRequested, m_urunAcici, &ProductOpener::SepetSatiriAc);
 }
 
 void TForm1::buildCatalogue() {
-    StokListesi::Parts parts;
+    StockList::Parts parts;
     parts.window = this;
     parts.araedit = m_ui.araedit;
     parts.ara = m_ui.SpeedButton2;
@@ -131,15 +131,18 @@ void TForm1::buildCatalogue() {
     parts.stok = &stok;
     parts.bagc = m_bagc.get();
     parts.sbilgi = &m_sbilgi;
-    parts.setCaption = [this](const QString& caption) { sayacYaz(m_ui.sstoklistesi, caption); };
-    m_stokListesi = new StokListesi(std::move(parts), this);
-    connect(m_ui.S2, &QAction::triggered, m_stokListesi, &StokListesi::cxGrid1DBTableView1DblClick);
-    connect(m_stokListesi, &StokListesi::urunIstendi, this,
-            [this](int stokno) { m_urunAcici->UrunuAc(UrunAcici::Mod::Stok, stok, stokno); });
+    parts.setCaption = [this](const QString& caption) {
+        setCounterCaption(m_ui.sstoklistesi, caption);
+    };
+    m_stokListesi = new StockList(std::move(parts), this);
+    connect(m_ui.S2, &QAction::triggered, m_stokListesi, &StockList::cxGrid1DBTableView1DblClick);
+    connect(m_stokListesi, &StockList::productRequested, this, [this](int stokno) {
+        m_urunAcici->openProduct(ProductOpener::Source::StockList, stok, stokno);
+    });
 
-    auto productList = [this](UrunListesi::Tur kind, QWidget* tab, TcxGrid* grid, QWidget* gif,
-                              ClientDataSet* list, UrunAcici::Mod mode) {
-        UrunListesi::Parts p;
+    auto productList = [this](ProductList::Kind kind, QWidget* tab, TcxGrid* grid, QWidget* gif,
+                              ClientDataSet* list, ProductOpener::Source mode) {
+        ProductList::Parts p;
         p.pages = m_ui.sPageControl1;
         p.tab = tab;
         p.grid = grid;
@@ -147,17 +150,17 @@ void TForm1::buildCatalogue() {
         p.list = list;
         p.bagc = m_bagc.get();
         p.sbilgi = &m_sbilgi;
-        p.setCaption = [this, tab](const QString& caption) { sayacYaz(tab, caption); };
-        auto* l = new UrunListesi(kind, std::move(p), this);
-        connect(l, &UrunListesi::urunIstendi, this,
-                [this, list, mode](int stokno) { m_urunAcici->UrunuAc(mode, *list, stokno); });
+        p.setCaption = [this, tab](const QString& caption) { setCounterCaption(tab, caption); };
+        auto* l = new ProductList(kind, std::move(p), this);
+        connect(l, &ProductList::productRequested, this,
+                [this, list, mode](int stokno) { m_urunAcici->openProduct(mode, *list, stokno); });
         return l;
     };
-    m_yeniler = productList(UrunListesi::Tur::Yeniler, m_ui.syeniler, m_ui.cxGrid6, m_ui.gifyeniler,
-                            &YENILER, UrunAcici::Mod::Yeni);
+    m_yeniler = productList(ProductList::Kind::NewItems, m_ui.syeniler, m_ui.cxGrid6,
+                            m_ui.gifyeniler, &YENILER, ProductOpener::Source::NewItems);
     m_kampanyalilar =
-        productList(UrunListesi::Tur::Kampanyalilar, m_ui.skampanyali, m_ui.cxkampanyali,
-                    m_ui.gifkampanyali, &kampstok, UrunAcici::Mod::Kampanya);
+        productList(ProductList::Kind::CampaignItems, m_ui.skampanyali, m_ui.cxkampanyali,
+                    m_ui.gifkampanyali, &kampstok, ProductOpener::Source::Campaign);
 }
 
 void TForm1::buildOrders() {
@@ -178,10 +181,10 @@ void TForm1::buildOrders() {
     // The stock list's menu: the balances, and the order movements of the focused item.
     connect(m_ui.B1, &QAction::triggered, m_oncekiler, &OncekiSiparisler::BakiyeleriGoster);
     connect(m_ui.S3, &QAction::triggered, this, [this] {
-        if (const std::optional<int> stokno = m_stokListesi->odakliStok())
+        if (const std::optional<int> stokno = m_stokListesi->focusedItem())
             m_oncekiler->TumSiparisleriGoster(*stokno);
     });
-    CariEkstre::Parts e;
+    StatementTab::Parts e;
     e.window = this;
     e.pages = m_ui.sPageControl1;
     e.tab = m_ui.sccariekstre;
@@ -190,16 +193,16 @@ void TForm1::buildOrders() {
     e.list = &EKSTRE;
     e.bagc = m_bagc.get();
     e.sbilgi = &m_sbilgi;
-    m_ekstre = new CariEkstre(e, this);
-    connect(m_ui.H1, &QAction::triggered, m_ekstre, &CariEkstre::H1Click);
-    SanalPos::Parts pos;
+    m_ekstre = new StatementTab(e, this);
+    connect(m_ui.H1, &QAction::triggered, m_ekstre, &StatementTab::H1Click);
+    PaymentTab::Parts pos;
     pos.pages = m_ui.sPageControl1;
     pos.tab = m_ui.ss;
     pos.stockTab = m_ui.sstoklistesi;
     pos.sitem = m_ui.sitem;
     pos.bagc = m_bagc.get();
     pos.sbilgi = &m_sbilgi;
-    m_sanalPos = new SanalPos(pos, this);
+    m_sanalPos = new PaymentTab(pos, this);
     // The "Bakiyeler" tab holds the balances window while it is shown.
     connect(m_ui.sPageControl1, &QTabWidget::currentChanged, this, [this] {
         if (m_ui.sPageControl1->currentWidget() == m_ui.sTabbakiyeler)
@@ -218,10 +221,10 @@ void TForm1::buildNews() {
     d.gif = m_ui.gifduyuru;
     d.bagc = m_bagc.get();
     m_duyurular = new Duyurular(d, this);
-    connect(m_duyurular, &Duyurular::eylemIstendi, this, &TForm1::EylemUygula);
+    connect(m_duyurular, &Duyurular::actionRequested, this, &TForm1::applyAction);
 }
 
-Tbakiyesiparisler* TForm1::bakiyeler() const {
+Tbakiyesiparisler* TForm1::balancesWindow() const {
     return benimbakiyesiparisler;
 }
 
@@ -232,8 +235,8 @@ void TForm1::sTabbakiyelerShow() {
     benimbakiyesiparisler = window;
     window->bagc = m_bagc.get();
     window->sbilgi = &m_sbilgi;
-    window->MusteriTipineGoreAyarla(m_sbilgi.MusteriTipi(), true);
-    window->gom(m_ui.sTabbakiyeler);
+    window->adaptToCustomerType(m_sbilgi.MusteriTipi(), true);
+    window->embedIn(m_ui.sTabbakiyeler);
     window->show();
     window->BakiyeAlalim();
 }
@@ -277,24 +280,24 @@ bool TForm1::GirisYap() {
         terminateProcess(0);
         return false;
     }
-    MusteriTipineGoreAyarla();
+    adaptToCustomerType();
     return true;
 }
 
-void TForm1::Baslat() {
+void TForm1::loginAndStart() {
     if (!GirisYap())
         return;
     fillScreen(this);
     show();
-    BaslangicGorevi();
+    runStartup();
 }
 
-void TForm1::BaslangicGorevi() {
+void TForm1::runStartup() {
     showHeader();
     StartupSequence::Parts parts;
     parts.bagc = m_bagc.get();
     parts.sbilgi.Kopyala(m_sbilgi);
-    parts.bantlar = m_bantlar;
+    parts.banners = m_bantlar;
     parts.setCaption = [this](StartupSequence::Counter counter, const QString& caption) {
         using Counter = StartupSequence::Counter;
         QWidget* tab = counter == Counter::Basket     ? m_ui.ssepet
@@ -302,11 +305,12 @@ void TForm1::BaslangicGorevi() {
                        : counter == Counter::Campaign ? m_ui.skampanyali
                        : counter == Counter::News     ? m_ui.sTabSheetduyuru
                                                       : m_ui.sTabbakiyeler;
-        sayacYaz(tab, caption);
+        setCounterCaption(tab, caption);
     };
     parts.setAdvertCount = [this](int count) {
         _acilisadet = count;
-        sayacYaz(m_ui.sTabSheetduyuru, QString::number(count) + QStringLiteral("=Duyurular"));
+        setCounterCaption(m_ui.sTabSheetduyuru,
+                          QString::number(count) + QStringLiteral("=Duyurular"));
     };
     _acilisadet = 0;
     auto* startup = new StartupSequence(std::move(parts), this);
@@ -323,10 +327,10 @@ void TForm1::AcilisReklamGoster() {
         return;
     _acilisgoruldu = true;
     if (const std::optional<QString> action = showOpeningAdverts(this, *m_bagc, m_sbilgi))
-        EylemUygula(*action);
+        applyAction(*action);
 }
 
-void TForm1::EylemUygula(const QString& arama) {
+void TForm1::applyAction(const QString& arama) {
     if (arama == QLatin1String("#KAMPANYA#")) {
         m_ui.sPageControl1->setCurrentWidget(m_ui.skampanyali);
     } else if (arama == QStringLiteral("#YENİ#")) {
@@ -340,7 +344,7 @@ void TForm1::EylemUygula(const QString& arama) {
 void TForm1::M1Click() {
     Tmailform form(this, *m_bagc, m_sbilgi);
     placeCentred(&form, this);
-    modalGoster(&form);
+    runModal(&form);
 }
 
 void TForm1::WebSitesi1Click() {
@@ -361,7 +365,7 @@ void TForm1::showHeader() {
                             m_sbilgi.SaticiMail());
 }
 
-void TForm1::sayacYaz(QWidget* tab, const QString& caption) {
+void TForm1::setCounterCaption(QWidget* tab, const QString& caption) {
     const int index = m_ui.sPageControl1->indexOf(tab);
     if (index >= 0)
         m_ui.sPageControl1->setTabText(index, caption);
@@ -382,7 +386,7 @@ void showColumns(TcxGrid* grid, std::initializer_list<const char*> names, bool s
 
 }  // namespace
 
-void TForm1::MusteriTipineGoreAyarla() {
+void TForm1::adaptToCustomerType() {
     const CustomerRules rules = customerRules(m_sbilgi.MusteriTipi());
     m_ui.musteritus->setVisible(rules.salesperson);
     m_ui.R1->setVisible(rules.salesperson);
@@ -414,7 +418,7 @@ void TForm1::R1Click() {
     Traporform window(this);
     window.bagc = m_bagc->CloneConnection();
     window.sbilgi = &m_sbilgi;
-    modalGoster(&window);
+    runModal(&window);
 }
 
 void TForm1::CariDegistir() {
@@ -423,14 +427,14 @@ void TForm1::CariDegistir() {
     m_sepet->SepetGetir();
     if (stok.Active())
         stok.EmptyDataSet();
-    sayacYaz(m_ui.sstoklistesi, sayacBasligi(0, QStringLiteral("Stok Listesi")));
+    setCounterCaption(m_ui.sstoklistesi, counterCaption(0, QStringLiteral("Stok Listesi")));
     m_ui.sPageControl1->setCurrentIndex(0);
     focusSearch();
 }
 
 bool TForm1::FormCloseQuery() {
-    return MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MesajTipi::Soru,
-                       {Dugme::Evet, Dugme::Hayir}, Dugme::Evet) == kSonucEvet;
+    return MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MessageKind::Question,
+                       {MessageButton::Yes, MessageButton::No}, MessageButton::Yes) == kSonucEvet;
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -11,17 +11,17 @@
 
 namespace zerda {
 
-class Bantlar;
-class CariEkstre;
+class Banners;
+class StatementTab;
 class Duyurular;
 class OncekiSiparisler;
-class SanalPos;
+class PaymentTab;
 class Sepet;
 class Tbakiyesiparisler;
-class SiparisPaneli;
-class StokListesi;
-class UrunAcici;
-class UrunListesi;
+class OrderPanel;
+class StockList;
+class ProductOpener;
+class ProductList;
 
 // The program's main window: header, search bar, the page control with its nine tabs, the
 // status legend and the bottom strip. It owns the main connection, the session record and the
@@ -36,28 +36,28 @@ public:
     Connection& bagc() { return *m_bagc; }
     TSonucBilgisi& sbilgi() { return m_sbilgi; }
     int acilisAdet() const { return _acilisadet; }
-    StokListesi* stokListesi() const { return m_stokListesi; }
-    Sepet& sepetim() { return *m_sepet; }
-    SiparisPaneli& siparisPaneli() { return *m_ui.siparisPaneli; }
-    UrunAcici* urunAcici() const { return m_urunAcici; }
-    UrunListesi* yeniler() const { return m_yeniler; }
-    UrunListesi* kampanyalilar() const { return m_kampanyalilar; }
-    OncekiSiparisler* oncekiler() const { return m_oncekiler; }
-    CariEkstre* ekstre() const { return m_ekstre; }
-    SanalPos* sanalPos() const { return m_sanalPos; }
-    Bantlar* bantlar() const { return m_bantlar; }
-    Duyurular* duyuruSekmesi() const { return m_duyurular; }
+    StockList* stockList() const { return m_stokListesi; }
+    Sepet& basketTab() { return *m_sepet; }
+    OrderPanel& orderPanel() { return *m_ui.orderPanel; }
+    ProductOpener* productOpener() const { return m_urunAcici; }
+    ProductList* newItemsList() const { return m_yeniler; }
+    ProductList* campaignList() const { return m_kampanyalilar; }
+    OncekiSiparisler* earlierOrders() const { return m_oncekiler; }
+    StatementTab* statementTab() const { return m_ekstre; }
+    PaymentTab* paymentTab() const { return m_sanalPos; }
+    Banners* banners() const { return m_bantlar; }
+    Duyurular* newsTab() const { return m_duyurular; }
     bool acilisGoruldu() const { return _acilisgoruldu; }
     // The balances window of the "Bakiyeler" tab while the tab is shown.
-    Tbakiyesiparisler* bakiyeler() const;
+    Tbakiyesiparisler* balancesWindow() const;
 
     // The login; the program ends unless it succeeds. Adapts the window to the customer type.
     bool GirisYap();
     // The login, then the window is shown and the start-up task runs.
-    void Baslat();
+    void loginAndStart();
     // The header from the session, then the start-up loads on a worker (the scrolling text, the
     // banners, the advert count and the tab counters); then the opening adverts are offered.
-    void BaslangicGorevi();
+    void runStartup();
 
     // The header's user, account and representative lines, from the session record.
     void showHeader();
@@ -66,19 +66,19 @@ public:
     void AcilisReklamGoster();
     // An announcement's or advert's action: "#KAMPANYA#" the campaign tab, "#YENİ#" the new
     // products, any other text a stock search for it.
-    void EylemUygula(const QString& arama);
+    void applyAction(const QString& arama);
     // "Mail Gönder" and the web-site entry.
     void M1Click();
     void WebSitesi1Click();
 
     // Adapts tabs, columns and menu to the session's customer type (1, 2 salespeople; 3 sees no
     // basket state; 4 sees no campaign). Columns a grid doesn't have yet are passed over.
-    void MusteriTipineGoreAyarla();
+    void adaptToCustomerType();
     // "Başka Cari Seç": the customer selection, then the window works for the chosen account.
     void CariDegistir();
 
     // Writes a tab's caption; the tab painter shows its count.
-    void sayacYaz(QWidget* tab, const QString& caption);
+    void setCounterCaption(QWidget* tab, const QString& caption);
 
     // The tabs' data sets.
     ClientDataSet stok, sepet, ONCEKILER, EKSTRE, YENILER, kampstok;
@@ -111,17 +111,17 @@ private:
     TSonucBilgisi m_sbilgi;
     int _acilisadet = 0;
     bool _acilisgoruldu = false;
-    Bantlar* m_bantlar = nullptr;
+    Banners* m_bantlar = nullptr;
     Duyurular* m_duyurular = nullptr;
     MainWindowUi m_ui;
     std::unique_ptr<Sepet> m_sepet;
-    StokListesi* m_stokListesi = nullptr;
-    UrunAcici* m_urunAcici = nullptr;
-    UrunListesi* m_yeniler = nullptr;
-    UrunListesi* m_kampanyalilar = nullptr;
+    StockList* m_stokListesi = nullptr;
+    ProductOpener* m_urunAcici = nullptr;
+    ProductList* m_yeniler = nullptr;
+    ProductList* m_kampanyalilar = nullptr;
     OncekiSiparisler* m_oncekiler = nullptr;
-    CariEkstre* m_ekstre = nullptr;
-    SanalPos* m_sanalPos = nullptr;
+    StatementTab* m_ekstre = nullptr;
+    PaymentTab* m_sanalPos = nullptr;
     QPointer<Tbakiyesiparisler> benimbakiyesiparisler;
     bool m_closing = false;
 };

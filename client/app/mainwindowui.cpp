@@ -80,7 +80,7 @@ void MainWindowUi::setupUi(QMainWindow* window, const MainWindowData& data) {
     RxGIFAnimator2->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     central->addWidget(RxGIFAnimator2);
     central->addWidget(buildPages(centralWidget, data), 1);
-    central->addWidget(durumAciklamasi(centralWidget, QStringLiteral("Panel3")));
+    central->addWidget(stateLegend(centralWidget, QStringLiteral("Panel3")));
     window->setCentralWidget(centralWidget);
     buildMenus(window);
 }
@@ -236,14 +236,14 @@ QWidget* MainWindowUi::buildPages(QWidget* parent, const MainWindowData& data) {
     ssepet = addPage("ssepet", "Sepet", 8);
     cxGrid2 = addGrid(ssepet, "cxGrid2", "cxGridDBTableView1", data.sepet);
     ssepet->layout()->addWidget(buildBasketSelectionBar(ssepet));
-    siparisPaneli = new SiparisPaneli(ssepet);
-    ssepet->layout()->addWidget(siparisPaneli);
+    orderPanel = new OrderPanel(ssepet);
+    ssepet->layout()->addWidget(orderPanel);
     sonceki = addPage("sonceki", "Önceki Siparişler", 3);
     cxGrid3 = addGrid(sonceki, "cxGrid3", "cxGridDBTableView2", data.onceki);
     sccariekstre = addPage("sccariekstre", "Cari Ekstre", 1);
-    cxGrid5 = addGrid(sccariekstre, "cxGrid5", "cxGridDBTableView4", data.ekstre);
+    cxGrid5 = addGrid(sccariekstre, "cxGrid5", "cxGridDBTableView4", data.statementTab);
     syeniler = addPage("syeniler", "Yeni Stoklar", 10);
-    cxGrid6 = addGrid(syeniler, "cxGrid6", "cxGridDBTableView5", data.yeniler);
+    cxGrid6 = addGrid(syeniler, "cxGrid6", "cxGridDBTableView5", data.newItemsList);
     skampanyali = addPage("skampanyali", "Kampanyalı Stoklar", 6);
     cxkampanyali =
         addGrid(skampanyali, "cxkampanyali", "cxGridDBTableViewkampanyali", data.kampstok);

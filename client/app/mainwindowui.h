@@ -13,7 +13,7 @@ class QWidget;
 namespace zerda {
 
 class ClientDataSet;
-class SiparisPaneli;
+class OrderPanel;
 class TBusyIndicator;
 class TcxGrid;
 class TcxGridBandedView;
@@ -25,8 +25,8 @@ struct MainWindowData {
     ClientDataSet* stok = nullptr;
     ClientDataSet* sepet = nullptr;
     ClientDataSet* onceki = nullptr;
-    ClientDataSet* ekstre = nullptr;
-    ClientDataSet* yeniler = nullptr;
+    ClientDataSet* statementTab = nullptr;
+    ClientDataSet* newItemsList = nullptr;
     ClientDataSet* kampstok = nullptr;
 };
 
@@ -80,7 +80,7 @@ struct MainWindowUi {
     QPushButton* Button4 = nullptr;  // "Hepsini Seç"
     QPushButton* Button5 = nullptr;  // "Seçimleri Kaldır"
     QLabel* lbluyarbakiye = nullptr;
-    SiparisPaneli* siparisPaneli = nullptr;
+    OrderPanel* orderPanel = nullptr;
     WebPanel* sitem = nullptr;
 
     // The general menu.

@@ -116,26 +116,26 @@ void StartupSequence::show(const News& news) {
             reportFailure(*news.failure);
         return;
     }
-    Bantlar* bantlar = m_parts.bantlar;
+    Banners* banners = m_parts.banners;
     switch (news.kind) {
         case LoadKind::ScrollingText:
-            bantlar->kayanYaziYaz(news.text);
+            banners->setScrollingText(news.text);
             break;
         case LoadKind::HeaderBanner:
             if (news.bytes)
-                bantlar->ustBannerYukle(*news.bytes);
+                banners->loadTopBanner(*news.bytes);
             break;
         case LoadKind::TopBanner:
             if (news.noPicture)
-                bantlar->bantBannerKaldir();
+                banners->removeHeaderBanner();
             else if (news.bytes)
-                bantlar->bantBannerYukle(*news.bytes);
+                banners->loadHeaderBanner(*news.bytes);
             break;
         case LoadKind::BottomPicture:
             if (news.noPicture)
-                bantlar->altResimKaldir();
+                banners->removeBottomPicture();
             else if (news.bytes)
-                bantlar->altResimYukle(*news.bytes);
+                banners->loadBottomPicture(*news.bytes);
             break;
         case LoadKind::AdvertCount:
             m_parts.setAdvertCount(news.count);
@@ -143,15 +143,16 @@ void StartupSequence::show(const News& news) {
         case LoadKind::Counters:
             if (news.counters.size() == 4) {
                 m_parts.setCaption(Counter::Basket,
-                                   sayacBasligi(news.counters[0], QStringLiteral("Sepet")));
-                m_parts.setCaption(Counter::NewItems,
-                                   sayacBasligi(news.counters[1], QStringLiteral("Yeni Stoklar")));
+                                   counterCaption(news.counters[0], QStringLiteral("Sepet")));
+                m_parts.setCaption(
+                    Counter::NewItems,
+                    counterCaption(news.counters[1], QStringLiteral("Yeni Stoklar")));
                 m_parts.setCaption(Counter::Campaign,
-                                   sayacBasligi(news.counters[2], QStringLiteral("Kampanyalı")));
+                                   counterCaption(news.counters[2], QStringLiteral("Kampanyalı")));
                 m_parts.setCaption(Counter::News,
-                                   sayacBasligi(news.counters[3], QStringLiteral("Duyurular")));
+                                   counterCaption(news.counters[3], QStringLiteral("Duyurular")));
                 m_parts.setCaption(Counter::Balances,
-                                   sayacBasligi(news.balances, QStringLiteral("Bakiyeler")));
+                                   counterCaption(news.balances, QStringLiteral("Bakiyeler")));
             }
             break;
     }

@@ -8,7 +8,7 @@
 
 namespace zerda {
 
-class Bantlar;
+class Banners;
 
 // The loads the main window starts with, one after another over one connection of their own on a
 // worker, each shown as it comes: the scrolling text, the three banners, the advert count and the
@@ -22,7 +22,7 @@ public:
     struct Parts {
         const Connection* bagc = nullptr;
         TSonucBilgisi sbilgi;
-        Bantlar* bantlar = nullptr;
+        Banners* banners = nullptr;
         // The counters' captions: basket, new items, campaign, announcements, balances.
         std::function<void(Counter tab, const QString& caption)> setCaption;
         std::function<void(int count)> setAdvertCount;

@@ -121,7 +121,7 @@ void TTabColorControlStyleHook::paintLabel(QPainter& painter, const QStyleOption
         painter.setPen(QPen(QColor(255, 255, 255, 160), 1));
         painter.setBrush(QColor(0, 48, 95));  // darker than every tab's background
         painter.drawRoundedRect(QRectF(badge).adjusted(0.5, 0.5, -0.5, -0.5), 6, 6);
-        painter.setPen(kSayacRengi);
+        painter.setPen(kCounterColour);
         painter.drawText(badge, Qt::AlignCenter, count);
     }
     painter.restore();

@@ -6,7 +6,7 @@
 
 namespace zerda {
 
-inline const QColor kSayacRengi(30, 180, 223);  // #1EB4DF
+inline const QColor kCounterColour(30, 180, 223);  // #1EB4DF
 
 // The tab painter: draws each tab's background the style's way, then its icon and the label of
 // the caption's counter form, centred and wrapped, with "(count)" right-aligned at the top in the

@@ -21,8 +21,8 @@ namespace {
 
 constexpr int S = Secilebilir;
 
-const QList<KolonTanimi>& basketColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& basketColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"SEC", "Seç", 1, Gorunur | S | Onay | Ortali},
         {"VERILISTARIHI", "Sipariş Tarihi", 1, Gorunur | S},
         {"BARKOD", "Barkod", 2, Gorunur | S},
@@ -86,7 +86,7 @@ Sepet::Sepet(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(
         return;
     buildColumns();
     connect(view(), &QAbstractItemView::doubleClicked, this, &Sepet::Deitir1Click);
-    sekmeGorununce(m_parts.pages, m_parts.tab, this, &Sepet::ssepetShow);
+    whenTabShown(m_parts.pages, m_parts.tab, this, &Sepet::ssepetShow);
 }
 
 TcxGridView* Sepet::view() const {
@@ -95,7 +95,7 @@ TcxGridView* Sepet::view() const {
 
 void Sepet::buildColumns() {
     TcxGridView* v = view();
-    listeyiKur(v, basketColumns(), 40);
+    setUpList(v, basketColumns(), 40);
     const QString prefix = v->objectName();
     v->column(prefix + QStringLiteral("OEM1"))->summary = GridColumn::Summary::None;
     v->column(prefix + QStringLiteral("VERILISTARIHI"))->summary = GridColumn::Summary::Count;
@@ -125,7 +125,7 @@ void Sepet::showLines(DataTable lines) {
     ClientDataSet& sepet = *m_parts.sepet;
     sepet.setData(std::move(lines));
     FormatAyarla(sepet);
-    m_parts.setCaption(sayacBasligi(int(sepet.RecordCount()), QStringLiteral("Sepet")));
+    m_parts.setCaption(counterCaption(int(sepet.RecordCount()), QStringLiteral("Sepet")));
     ToplamlariHesapla();
     if (m_parts.grid)
         m_parts.grid->refreshFooter();
@@ -220,7 +220,7 @@ void Sepet::Deitir1Click() {
         return;
     const GridColumn* column = view()->gridColumns().value(view()->currentIndex().column());
     if (!column || column->caption != QStringLiteral("Seç")) {
-        Q_EMIT satirAcilsin(sirano);
+        Q_EMIT lineOpenRequested(sirano);
         return;
     }
     const int value = m_parts.sepet->FieldByName(QStringLiteral("SEC")).AsInteger() == 0 ? 1 : 0;
@@ -251,8 +251,8 @@ void Sepet::SatrSil1Click() {
     const int sirano = focusedLine();
     if (sirano < 0)
         return;
-    if (MesajGoster(QStringLiteral("Satırı silmek istiyor musunuz "), MesajTipi::Soru,
-                    {Dugme::Evet, Dugme::Hayir}, Dugme::Hayir) != kSonucEvet)
+    if (MesajGoster(QStringLiteral("Satırı silmek istiyor musunuz "), MessageKind::Question,
+                    {MessageButton::Yes, MessageButton::No}, MessageButton::No) != kSonucEvet)
         return;
     ClientDataSet& sepet = *m_parts.sepet;
     const QString description = sepet.FieldByName(QStringLiteral("BARKOD")).AsString() +
@@ -269,8 +269,8 @@ void Sepet::SatrSil1Click() {
             if (!deleted)
                 return reportFailure(deleted.failure());
             SepetGetir([](bool) {
-                MesajGoster(QStringLiteral("Satır silindi !"), MesajTipi::Bilgi, {Dugme::Tamam},
-                            Dugme::Tamam);
+                MesajGoster(QStringLiteral("Satır silindi !"), MessageKind::Information,
+                            {MessageButton::Ok}, MessageButton::Ok);
             });
         });
 }
@@ -278,8 +278,8 @@ void Sepet::SatrSil1Click() {
 void Sepet::HepsiniSil1Click() {
     if (!KayitVarmi(*m_parts.sepet))
         return;
-    if (MesajGoster(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), MesajTipi::Soru,
-                    {Dugme::Evet, Dugme::Hayir}, Dugme::Hayir) != kSonucEvet)
+    if (MesajGoster(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), MessageKind::Question,
+                    {MessageButton::Yes, MessageButton::No}, MessageButton::No) != kSonucEvet)
         return;
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
@@ -288,8 +288,8 @@ void Sepet::HepsiniSil1Click() {
         [this](Result<int> emptied) {
             if (!emptied)
                 return reportFailure(emptied.failure());
-            MesajGoster(QStringLiteral("Sepet Silindi !"), MesajTipi::Bilgi, {Dugme::Tamam},
-                        Dugme::Tamam);
+            MesajGoster(QStringLiteral("Sepet Silindi !"), MessageKind::Information,
+                        {MessageButton::Ok}, MessageButton::Ok);
             SepetGetir();
         });
 }

@@ -62,7 +62,7 @@ public:
 
 Q_SIGNALS:
     // The product dialog is to open for the basket line.
-    void satirAcilsin(int sirano);
+    void lineOpenRequested(int sirano);
     void warningShown(const QString& text);
     void loaded(bool ok);
     void selectionSaved(bool ok);

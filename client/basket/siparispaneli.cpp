@@ -37,7 +37,7 @@ void fillChoices(TRadioGroup& group, TableReader& reader) {
 
 }  // namespace
 
-SiparisPaneli::SiparisPaneli(QWidget* parent) : QWidget(parent) {
+OrderPanel::OrderPanel(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Panel4"));
     // The grid above keeps the room; the panel has the height of four choices.
     setFixedHeight(150);
@@ -48,7 +48,7 @@ SiparisPaneli::SiparisPaneli(QWidget* parent) : QWidget(parent) {
     m_teslimbox->setObjectName(QStringLiteral("teslimbox"));
     m_boxkargo = new TRadioGroup(QStringLiteral("Kargo Türleri"), this);
     m_boxkargo->setObjectName(QStringLiteral("boxkargo"));
-    connect(m_boxkargo, &TRadioGroup::Click, this, &SiparisPaneli::boxkargoClick);
+    connect(m_boxkargo, &TRadioGroup::Click, this, &OrderPanel::boxkargoClick);
     row->addWidget(m_teslimbox, 2);
     row->addWidget(m_boxkargo, 2);
 
@@ -57,7 +57,7 @@ SiparisPaneli::SiparisPaneli(QWidget* parent) : QWidget(parent) {
     m_kargocombo = new QComboBox(cargo);
     m_kargocombo->setObjectName(QStringLiteral("kargocombo"));
     m_kargocombo->setEditable(false);
-    connect(m_kargocombo, &QComboBox::activated, this, &SiparisPaneli::kargocomboChange);
+    connect(m_kargocombo, &QComboBox::activated, this, &OrderPanel::kargocomboChange);
     m_uyarikargo = namedLabel(cargo, QStringLiteral("uyarikargo"), QString());
     m_uyarikargo->setWordWrap(true);
     m_uyarikargo->setTextFormat(Qt::PlainText);
@@ -73,10 +73,10 @@ SiparisPaneli::SiparisPaneli(QWidget* parent) : QWidget(parent) {
     m_gonder = namedButton(this, QStringLiteral("Button1"), QStringLiteral("Gönder"));
     m_gonder->setDefault(true);
     m_gonder->setMinimumHeight(40);
-    connect(m_gonder, &QPushButton::clicked, this, &SiparisPaneli::Button1Click);
+    connect(m_gonder, &QPushButton::clicked, this, &OrderPanel::Button1Click);
     QPushButton* excel =
         namedButton(this, QStringLiteral("Button2"), QStringLiteral("Excel Kaydet"));
-    connect(excel, &QPushButton::clicked, this, &SiparisPaneli::Button2Click);
+    connect(excel, &QPushButton::clicked, this, &OrderPanel::Button2Click);
     buttons->addWidget(m_gonder);
     buttons->addWidget(excel);
     buttons->addStretch(1);
@@ -84,7 +84,7 @@ SiparisPaneli::SiparisPaneli(QWidget* parent) : QWidget(parent) {
 }
 
 // The note beside the totals of the ticked lines.
-QWidget* SiparisPaneli::buildMessageGroup() {
+QWidget* OrderPanel::buildMessageGroup() {
     auto* group = new QGroupBox(QStringLiteral("Mesaj"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
     auto* row = new QHBoxLayout(group);
@@ -93,12 +93,12 @@ QWidget* SiparisPaneli::buildMessageGroup() {
     m_aciklamagir->setTabChangesFocus(true);
     row->addWidget(m_aciklamagir, 1);
 
-    m_totals = toplamEtiketleri(group);
+    m_totals = makeTotalLabels(group);
     row->addLayout(m_totals.layout);
     return group;
 }
 
-void SiparisPaneli::keyPressEvent(QKeyEvent* event) {
+void OrderPanel::keyPressEvent(QKeyEvent* event) {
     // "Gönder" is the default button: Enter on a choice the control itself doesn't use sends.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         m_gonder->click();
@@ -107,7 +107,7 @@ void SiparisPaneli::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
-void SiparisPaneli::TeslimKargoGetir() {
+void OrderPanel::TeslimKargoGetir() {
     struct Choices {
         TableReader options;
         TableReader types;
@@ -131,14 +131,14 @@ void SiparisPaneli::TeslimKargoGetir() {
         });
 }
 
-void SiparisPaneli::boxkargoClick() {
+void OrderPanel::boxkargoClick() {
     m_uyarikargo->clear();
     const int selected = m_boxkargo->ItemIndex();
     if (selected >= 0)
         KargolarGetir(m_boxkargo->itemId(selected));
 }
 
-void SiparisPaneli::KargolarGetir(int gn) {
+void OrderPanel::KargolarGetir(int gn) {
     // Only the answer for the type chosen last is shown, in whatever order the answers come.
     const int request = ++m_companiesRequest;
     callServer<TableReader>(
@@ -155,7 +155,7 @@ void SiparisPaneli::KargolarGetir(int gn) {
         });
 }
 
-void SiparisPaneli::showCompanies(TableReader& companies) {
+void OrderPanel::showCompanies(TableReader& companies) {
     CopyReaderToDataSet(companies, m_kargo);
     m_kargocombo->clear();
     m_kargocombo->addItem(kBosFirma);
@@ -170,7 +170,7 @@ void SiparisPaneli::showCompanies(TableReader& companies) {
     }
 }
 
-void SiparisPaneli::kargocomboChange() {
+void OrderPanel::kargocomboChange() {
     try {
         if (m_kargo.Active() && m_kargo.Locate(QStringLiteral("ADI"), m_kargocombo->currentText()))
             m_uyarikargo->setText(m_kargo.FieldByName(QStringLiteral("UYARI")).AsString());
@@ -181,13 +181,13 @@ void SiparisPaneli::kargocomboChange() {
     }
 }
 
-bool SiparisPaneli::check(bool passed, const QString& message) {
+bool OrderPanel::check(bool passed, const QString& message) {
     if (!passed)
-        MesajGoster(message, MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
+        MesajGoster(message, MessageKind::Warning, {MessageButton::Ok}, MessageButton::Ok);
     return passed;
 }
 
-void SiparisPaneli::Button1Click() {
+void OrderPanel::Button1Click() {
     if (!check(SeciliVarmi(*m_parts.sepet), QStringLiteral("Gönderilecek Parça Yok ")) ||
         !check(m_teslimbox->ItemIndex() >= 0, QStringLiteral("Lütfen Teslim Durumu Seçiniz !")) ||
         !check(m_boxkargo->ItemIndex() >= 0, QStringLiteral("Lütfen Kargo Türünü Seçiniz !")))
@@ -202,13 +202,13 @@ void SiparisPaneli::Button1Click() {
     const int delivery = m_teslimbox->itemId(m_teslimbox->ItemIndex());
     const int cargoType = m_boxkargo->itemId(m_boxkargo->ItemIndex());
 
-    TONAYSIP confirmation(siparisOzeti(), m_parts.lbluyarbakiye->text(), window());
+    TONAYSIP confirmation(orderSummary(), m_parts.lbluyarbakiye->text(), window());
     if (confirmation.exec() != QDialog::Accepted)
         return;
     SiparisGonder(company, cargoType, delivery);
 }
 
-QString SiparisPaneli::siparisOzeti() const {
+QString OrderPanel::orderSummary() const {
     const TSonucBilgisi& s = *m_parts.sbilgi;
     return QStringList{
         QStringLiteral("Kullanıcı: ") + s.ADI(),
@@ -222,7 +222,7 @@ QString SiparisPaneli::siparisOzeti() const {
         .join(QStringLiteral("\r\n"));
 }
 
-void SiparisPaneli::SiparisGonder(int kargoyeni, int kargo, int teslim) {
+void OrderPanel::SiparisGonder(int kargoyeni, int kargo, int teslim) {
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
     const QString note = m_aciklamagir->toPlainText();
@@ -237,22 +237,22 @@ void SiparisPaneli::SiparisGonder(int kargoyeni, int kargo, int teslim) {
         [this, mark = std::make_shared<WaitMark>(this)](Result<bool> saved) {
             m_gonder->setEnabled(true);
             if (saved && *saved) {
-                MesajGoster(QStringLiteral("Siparişiniz Gönderildi !"), MesajTipi::Bilgi,
-                            {Dugme::Tamam}, Dugme::Tamam);
+                MesajGoster(QStringLiteral("Siparişiniz Gönderildi !"), MessageKind::Information,
+                            {MessageButton::Ok}, MessageButton::Ok);
                 m_parts.sepetGetir();
                 m_aciklamagir->clear();
             } else {
                 if (!saved)
                     reportFailure(saved.failure());
-                MesajGoster(QStringLiteral("Sipariş Göndermede Hata"), MesajTipi::Hata,
-                            {Dugme::Tamam}, Dugme::Tamam);
+                MesajGoster(QStringLiteral("Sipariş Göndermede Hata"), MessageKind::Error,
+                            {MessageButton::Ok}, MessageButton::Ok);
             }
             Q_EMIT orderSent(saved && *saved);
         });
 }
 
-void SiparisPaneli::Button2Click() {
-    excelKaydet(window(), m_parts.grid);
+void OrderPanel::Button2Click() {
+    saveToExcel(window(), m_parts.grid);
 }
 
 }  // namespace zerda

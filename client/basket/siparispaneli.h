@@ -21,7 +21,7 @@ class TcxGridView;
 
 // The basket tab's lower panel: delivery option, cargo type and company, the note, the totals
 // group, "Gönder" (the order of the ticked lines, after a confirmation) and "Excel Kaydet".
-class SiparisPaneli : public QWidget {
+class OrderPanel : public QWidget {
     Q_OBJECT
 public:
     struct Parts {
@@ -33,7 +33,7 @@ public:
         std::function<void()> sepetGetir;  // reloads the basket after an order
     };
 
-    explicit SiparisPaneli(QWidget* parent = nullptr);
+    explicit OrderPanel(QWidget* parent = nullptr);
     // The panel's partners; set once the basket exists.
     void setParts(Parts parts) { m_parts = std::move(parts); }
 
@@ -50,7 +50,7 @@ public:
     void Button2Click();  // "Excel Kaydet"
 
     // The seven lines of the confirmation, joined by CR LF.
-    QString siparisOzeti() const;
+    QString orderSummary() const;
 
     ClientDataSet& kargo() { return m_kargo; }
     // The totals of the ticked lines, which the basket writes.

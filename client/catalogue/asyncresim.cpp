@@ -58,7 +58,7 @@ void TAsyncResim::Geldi() {
         return;
     }
     const QImage picture =
-        ResimYukle(reply->header(QNetworkRequest::ContentTypeHeader).toString(), content);
+        decodePicture(reply->header(QNetworkRequest::ContentTypeHeader).toString(), content);
     if (!picture.isNull()) {
         m_picture = picture;
         update();
@@ -66,7 +66,7 @@ void TAsyncResim::Geldi() {
     Q_EMIT loaded(!picture.isNull());
 }
 
-QImage TAsyncResim::ResimYukle(const QString& contentType, const QByteArray& content) {
+QImage TAsyncResim::decodePicture(const QString& contentType, const QByteArray& content) {
     const QString kind = contentType.mid(6).toLower();
     const char* format = nullptr;
     if (kind == QLatin1String("jpeg") || kind == QLatin1String("jpg"))

@@ -27,7 +27,7 @@ public:
 
     // Decodes by the content type ("image/jpeg", "image/jpg", "image/bmp", "image/png", in any
     // case): a null image for another type or a body that doesn't decode.
-    static QImage ResimYukle(const QString& contentType, const QByteArray& content);
+    static QImage decodePicture(const QString& contentType, const QByteArray& content);
 
     const QImage& picture() const { return m_picture; }
     bool downloading() const { return m_reply != nullptr; }

@@ -193,13 +193,13 @@ bool Tstokayarinti::IndirimVarmi() const {
     return sum > 1;
 }
 
-TIndirimSonucu Tstokayarinti::IndirimHesapla(long double brut, double i1, double i2, double i3,
+DiscountResult Tstokayarinti::IndirimHesapla(long double brut, double i1, double i2, double i3,
                                              double i4, double q) {
     long double c = brut;
     for (double i : {i1, i2, i3, i4})
         if (i > 0)
             c = c - c * i / 100;
-    TIndirimSonucu r;
+    DiscountResult r;
     r.IndirimTutari = brut - c;
     r.NetTutari = IkiHaneYuvarla(double(c));
     r.NetBirimFiyati = q != 0 ? IkiHaneYuvarla(double(r.NetTutari / q)) : 0;
@@ -210,7 +210,7 @@ void Tstokayarinti::Hesapla() {
     const double f = kdvoran / 100 + 1;
     const int q = m_adet->value();
     const long double brut = (long double)box("birimfiyat")->value() * q;
-    const TIndirimSonucu r =
+    const DiscountResult r =
         IndirimHesapla(brut, box("edindirim1")->value(), box("edindirim2")->value(),
                        box("edindirim3")->value(), box("edindirim4")->value(), q);
     box("indtutar")->setValue(double(r.IndirimTutari));

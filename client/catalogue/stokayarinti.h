@@ -29,7 +29,7 @@ private:
 };
 
 // What the discount step gives: the discount, the net amount and the net unit price.
-struct TIndirimSonucu {
+struct DiscountResult {
     long double IndirimTutari = 0;
     long double NetTutari = 0;
     long double NetBirimFiyati = 0;
@@ -49,7 +49,7 @@ public:
 
     // The four rates are applied one after another, each to what the ones before left; a rate of
     // 0 or less is skipped. q is the quantity the net unit price is for.
-    static TIndirimSonucu IndirimHesapla(long double brut, double i1, double i2, double i3,
+    static DiscountResult IndirimHesapla(long double brut, double i1, double i2, double i3,
                                          double i4, double q);
 
     int stokno() const { return m_stokno; }

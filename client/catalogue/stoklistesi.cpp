@@ -30,9 +30,9 @@ const QColor kSeciliRenk(0xD2, 0xF0, 0xF9);
 const QColor kTekSatirRenk(0xEF, 0xEF, 0xEF);
 
 // The grid's columns in order. Prices and the price-information cell are shown by the layout.
-const QList<KolonTanimi>& stockColumns() {
+const QList<ColumnDefinition>& stockColumns() {
     constexpr int T = Kaydirilan;  // text columns wrap
-    static const QList<KolonTanimi> columns = {
+    static const QList<ColumnDefinition> columns = {
         {"DURUM", "Durum", 1, Gorunur | Secilebilir | Simge | Ortali},
         {"OEM1", "Oem1", 2, Secilebilir | T},
         {"OEM2", "Oem2", 2, Secilebilir | T},
@@ -80,25 +80,24 @@ const QStringList& priceColumns() {
 
 }  // namespace
 
-StokListesi::StokListesi(Parts parts, QObject* parent)
-    : QObject(parent), m_parts(std::move(parts)) {
+StockList::StockList(Parts parts, QObject* parent) : QObject(parent), m_parts(std::move(parts)) {
     buildColumns();
     upperCaseEntry(m_parts.araedit);
     m_parts.araedit->installEventFilter(this);
-    connect(m_parts.ara, &QToolButton::clicked, this, &StokListesi::SpeedButton2Click);
-    connect(m_parts.temizle, &QToolButton::clicked, this, &StokListesi::SpeedButton1Click);
-    connect(m_parts.grid, &TcxGrid::columnLayoutDue, this, &StokListesi::cxGrid1Resize);
+    connect(m_parts.ara, &QToolButton::clicked, this, &StockList::SpeedButton2Click);
+    connect(m_parts.temizle, &QToolButton::clicked, this, &StockList::SpeedButton1Click);
+    connect(m_parts.grid, &TcxGrid::columnLayoutDue, this, &StockList::cxGrid1Resize);
     connect(view(), &QAbstractItemView::doubleClicked, this,
-            &StokListesi::cxGrid1DBTableView1DblClick);
+            &StockList::cxGrid1DBTableView1DblClick);
 }
 
-TcxGridView* StokListesi::view() const {
+TcxGridView* StockList::view() const {
     return m_parts.grid->view();
 }
 
-void StokListesi::buildColumns() {
+void StockList::buildColumns() {
     TcxGridView* v = view();
-    listeyiKur(v, stockColumns(), 0);
+    setUpList(v, stockColumns(), 0);
     v->column(v->objectName() + QStringLiteral("FiyatBilgisi"))->customDraw =
         [this](QPainter* p, const QStyleOptionViewItem& o, const QModelIndex& i) {
             drawPriceCell(p, o, i);
@@ -106,11 +105,11 @@ void StokListesi::buildColumns() {
     view()->setDataSet(m_parts.stok);
 }
 
-QChar StokListesi::aramaHarfi(QChar typed) {
+QChar StockList::searchLetter(QChar typed) {
     return foldTurkish(typed);
 }
 
-bool StokListesi::eventFilter(QObject* watched, QEvent* event) {
+bool StockList::eventFilter(QObject* watched, QEvent* event) {
     if (watched != m_parts.araedit || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto* key = static_cast<QKeyEvent*>(event);
@@ -119,25 +118,25 @@ bool StokListesi::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     const QString text = key->text();
-    if (text.size() != 1 || aramaHarfi(text[0]) == text[0])
+    if (text.size() != 1 || searchLetter(text[0]) == text[0])
         return false;
     // The edit receives the plain letter instead, as if it had been typed.
-    QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers(), QString(aramaHarfi(text[0])),
+    QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers(), QString(searchLetter(text[0])),
                     key->isAutoRepeat(), ushort(key->count()));
     QCoreApplication::sendEvent(m_parts.araedit, &plain);
     return true;
 }
 
-bool StokListesi::searching() const {
+bool StockList::searching() const {
     return !m_parts.araedit->isEnabled();
 }
 
-void StokListesi::SpeedButton2Click() {
+void StockList::SpeedButton2Click() {
     if (!searching())
         araeditEnter();
 }
 
-void StokListesi::araeditEnter() {
+void StockList::araeditEnter() {
     if (searching())
         return;
     m_parts.pages->setCurrentWidget(m_parts.tab);
@@ -158,12 +157,12 @@ void StokListesi::araeditEnter() {
         [this](Result<DataTable> rows) { searchDone(rows); });
 }
 
-void StokListesi::searchDone(Result<DataTable>& rows) {
+void StockList::searchDone(Result<DataTable>& rows) {
     ClientDataSet& stok = *m_parts.stok;
     if (rows) {
         stok.setData(std::move(*rows));
         FormatAyarla(stok);
-        m_parts.setCaption(sayacBasligi(int(stok.RecordCount()), kBaslik));
+        m_parts.setCaption(counterCaption(int(stok.RecordCount()), kBaslik));
     }
     m_parts.araedit->setEnabled(true);
     view()->setDataSet(&stok);
@@ -184,7 +183,7 @@ void StokListesi::searchDone(Result<DataTable>& rows) {
     Q_EMIT searchFinished(!rows.ok());
 }
 
-void StokListesi::SpeedButton1Click() {
+void StockList::SpeedButton1Click() {
     if (searching())
         return;
     if (m_parts.stok->Active()) {
@@ -199,12 +198,12 @@ void StokListesi::SpeedButton1Click() {
     m_parts.grid->refreshFooter();
 }
 
-void StokListesi::cxGrid1Resize() {
+void StockList::cxGrid1Resize() {
     if (!searching())
         StokKolonlariAyarla();
 }
 
-void StokListesi::StokKolonlariAyarla() {
+void StockList::StokKolonlariAyarla() {
     TcxGridView* v = view();
     const QString prefix = v->objectName();
     const bool wide = m_parts.window->width() > kGenisEkran;
@@ -234,7 +233,7 @@ void StokListesi::StokKolonlariAyarla() {
     v->endUpdate();
 }
 
-QString StokListesi::fiyatBilgisiMetni(double liste, double kampanya, double net, double kdvli) {
+QString StockList::priceInfoText(double liste, double kampanya, double net, double kdvli) {
     const QLocale locale;
     auto money = [&](double v) { return formatFloat(kParaBicimi, v, locale); };
     const QString crlf = QStringLiteral("\r\n");
@@ -246,7 +245,7 @@ QString StokListesi::fiyatBilgisiMetni(double liste, double kampanya, double net
     return text;
 }
 
-int StokListesi::priceCellWidth() const {
+int StockList::priceCellWidth() const {
     const TcxGridView* v = view();
     const QFontMetrics metrics(v->font());
     auto column = [&](const char* field) {
@@ -261,23 +260,23 @@ int StokListesi::priceCellWidth() const {
             return model->index(r, c).data(DataSetModel::RawValueRole).toDouble();
         };
         const QString text =
-            fiyatBilgisiMetni(number(list), number(campaign), number(net), number(vat));
+            priceInfoText(number(list), number(campaign), number(net), number(vat));
         for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
             widest = std::max(widest, metrics.horizontalAdvance(line));
     }
     return widest + 24;  // the drawing keeps 10 pixels on either side
 }
 
-void StokListesi::drawPriceCell(QPainter* painter, const QStyleOptionViewItem& option,
-                                const QModelIndex& index) const {
+void StockList::drawPriceCell(QPainter* painter, const QStyleOptionViewItem& option,
+                              const QModelIndex& index) const {
     const TcxGridView* v = view();
     auto number = [&](const char* field) {
         const int column =
             int(v->gridColumns().indexOf(v->column(v->objectName() + QLatin1String(field))));
         return index.sibling(index.row(), column).data(DataSetModel::RawValueRole).toDouble();
     };
-    const QString text = fiyatBilgisiMetni(number("LISTEFIYAT1"), number("KAMPFIYAT"),
-                                           number("NETFIYAT"), number("KDVDAHIL"));
+    const QString text = priceInfoText(number("LISTEFIYAT1"), number("KAMPFIYAT"),
+                                       number("NETFIYAT"), number("KDVDAHIL"));
     const bool selected = option.state & QStyle::State_Selected;
     painter->fillRect(option.rect, selected                              ? kSeciliRenk
                                    : v->dataSetRow(index.row()) % 2 == 0 ? QColor(Qt::white)
@@ -291,7 +290,7 @@ void StokListesi::drawPriceCell(QPainter* painter, const QStyleOptionViewItem& o
                       lines);
 }
 
-std::optional<int> StokListesi::odakliStok() const {
+std::optional<int> StockList::focusedItem() const {
     const int row = view()->focusedRow();
     const int field = m_parts.stok->FieldIndex(QStringLiteral("STOK_STOKNO"));
     if (row < 0 || field < 0)
@@ -299,9 +298,9 @@ std::optional<int> StokListesi::odakliStok() const {
     return m_parts.stok->cell(row, field).toInt();
 }
 
-void StokListesi::cxGrid1DBTableView1DblClick() {
-    if (const std::optional<int> stokno = odakliStok())
-        Q_EMIT urunIstendi(*stokno);
+void StockList::cxGrid1DBTableView1DblClick() {
+    if (const std::optional<int> stokno = focusedItem())
+        Q_EMIT productRequested(*stokno);
 }
 
 }  // namespace zerda

@@ -26,7 +26,7 @@ class TcxGridView;
 
 // The stock list tab: the search box and its buttons, the search on a background task, the grid
 // of the items found with the dealer's prices, and its layout by the window's width.
-class StokListesi : public QObject {
+class StockList : public QObject {
     Q_OBJECT
 public:
     // What the tab works with; all of it belongs to the main window.
@@ -47,12 +47,12 @@ public:
 
     static constexpr int kGenisEkran = 1152;  // wider windows show the prices in columns
 
-    StokListesi(Parts parts, QObject* parent = nullptr);
+    StockList(Parts parts, QObject* parent = nullptr);
 
     // What a key typed into the search box becomes: Turkish letters as their plain forms.
-    static QChar aramaHarfi(QChar typed);
+    static QChar searchLetter(QChar typed);
     // The text of the price-information cell, each line ending with a line break.
-    static QString fiyatBilgisiMetni(double liste, double kampanya, double net, double kdvli);
+    static QString priceInfoText(double liste, double kampanya, double net, double kdvli);
 
     // "Ara": a search as Enter starts it; nothing while one runs.
     void SpeedButton2Click();
@@ -64,13 +64,13 @@ public:
     // Double-click on a row, or "Sepete Ekle": asks for the focused row's item.
     void cxGrid1DBTableView1DblClick();
     // The focused row's stock number; nothing when no row is focused.
-    std::optional<int> odakliStok() const;
+    std::optional<int> focusedItem() const;
 
 Q_SIGNALS:
     void searchStarted(const QString& text);
     void searchFinished(bool failed);
     // A row was double-clicked or "Sepete Ekle" chosen: the item, by its stock number.
-    void urunIstendi(int stokno);
+    void productRequested(int stokno);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -64,13 +64,13 @@ QImage serverPicture(TServerMethods1Client& proxy, int stokno) {
 
 }  // namespace
 
-UrunAcici::UrunAcici(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {}
+ProductOpener::ProductOpener(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {}
 
-bool UrunAcici::isSalesperson() const {
+bool ProductOpener::isSalesperson() const {
     return customerRules(m_parts.sbilgi->MusteriTipi()).salesperson;
 }
 
-void UrunAcici::UrunuAc(Mod mode, ClientDataSet& list, int stokno) {
+void ProductOpener::openProduct(Source mode, ClientDataSet& list, int stokno) {
     if (!list.Active() || !list.Locate(QStringLiteral("STOK_STOKNO"), stokno))
         return;
     if (m_parts.sepet->Active()) {
@@ -86,15 +86,15 @@ void UrunAcici::UrunuAc(Mod mode, ClientDataSet& list, int stokno) {
     });
 }
 
-void UrunAcici::openItem(Mod mode, ClientDataSet& list, int stokno) {
+void ProductOpener::openItem(Source mode, ClientDataSet& list, int stokno) {
     ClientDataSet& sepet = *m_parts.sepet;
     if (sepet.Active() && sepet.Locate(QStringLiteral("STOKNO"), stokno))
         SepetSatiriAc(sepet.FieldByName(QStringLiteral("SIRANO")).AsInteger());
     else
-        ListeSatiriAc(mode, list, stokno);
+        openListLine(mode, list, stokno);
 }
 
-void UrunAcici::ListeSatiriAc(Mod mode, ClientDataSet& list, int stokno) {
+void ProductOpener::openListLine(Source mode, ClientDataSet& list, int stokno) {
     // Every mode asks for the item's own web picture.
     Tstokayarinti dialog(m_parts.owner, stokno);
     ResimGetir(stokno, dialog);
@@ -107,7 +107,7 @@ void UrunAcici::ListeSatiriAc(Mod mode, ClientDataSet& list, int stokno) {
     QLabel* priceLabel = dialog.label("Label2");
     QLabel* discountLabel = dialog.label("indirimoran");
     switch (mode) {
-        case Mod::Stok:
+        case Source::StockList:
             // A campaign flag that is neither 0 nor above it fills no price and no rates.
             if (k >= 0) {
                 dialog.box("birimfiyat")->setValue(number(list, "FIYAT"));
@@ -122,7 +122,7 @@ void UrunAcici::ListeSatiriAc(Mod mode, ClientDataSet& list, int stokno) {
             if (isSalesperson())
                 dialog.setPricesEditable(true, true);
             break;
-        case Mod::Yeni:
+        case Source::NewItems:
             dialog.box("birimfiyat")->setValue(number(list, "FIYAT"));
             setRates(dialog, list);
             if (k > 0) {
@@ -134,7 +134,7 @@ void UrunAcici::ListeSatiriAc(Mod mode, ClientDataSet& list, int stokno) {
             if (isSalesperson())
                 dialog.setPricesEditable(true, true);
             break;
-        case Mod::Kampanya:
+        case Source::Campaign:
             dialog.box("birimfiyat")->setValue(number(list, "FIYAT"));
             setRates(dialog, list);
             priceLabel->setText(QStringLiteral("Kampanyalı Fiyat:"));
@@ -142,7 +142,7 @@ void UrunAcici::ListeSatiriAc(Mod mode, ClientDataSet& list, int stokno) {
             if (isSalesperson())
                 dialog.setPricesEditable(true, false);
             break;
-        case Mod::SepetSatiri:
+        case Source::BasketLine:
             return;
     }
     Q_EMIT dialogReady(&dialog);
@@ -153,7 +153,7 @@ void UrunAcici::ListeSatiriAc(Mod mode, ClientDataSet& list, int stokno) {
                dialog.box("edindirim3")->value(), dialog.box("edindirim4")->value());
 }
 
-void UrunAcici::SepetSatiriAc(int sirano) {
+void ProductOpener::SepetSatiriAc(int sirano) {
     ClientDataSet& sepet = *m_parts.sepet;
     if (!sepet.Locate(QStringLiteral("SIRANO"), sirano))
         return;
@@ -178,8 +178,8 @@ void UrunAcici::SepetSatiriAc(int sirano) {
     Q_EMIT basketChanged();
 }
 
-void UrunAcici::SepeteEkle(ClientDataSet& list, double miktar, double fiyat, double isk1,
-                           double isk2, double isk3, double isk4) {
+void ProductOpener::SepeteEkle(ClientDataSet& list, double miktar, double fiyat, double isk1,
+                               double isk2, double isk3, double isk4) {
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
     const int carino = m_parts.sbilgi->CARINO();
@@ -195,7 +195,7 @@ void UrunAcici::SepeteEkle(ClientDataSet& list, double miktar, double fiyat, dou
     });
 }
 
-void UrunAcici::SepetSatiriGuncelle(int sirano, double miktar, double fiyat) {
+void ProductOpener::SepetSatiriGuncelle(int sirano, double miktar, double fiyat) {
     ClientDataSet& sepet = *m_parts.sepet;
     TSonucBilgisi copy;
     copy.Kopyala(*m_parts.sbilgi);
@@ -214,7 +214,7 @@ void UrunAcici::SepetSatiriGuncelle(int sirano, double miktar, double fiyat) {
     });
 }
 
-void UrunAcici::sendLine(std::function<int(TServerMethods1Client&)> call) {
+void ProductOpener::sendLine(std::function<int(TServerMethods1Client&)> call) {
     callServer<int>(this, *m_parts.bagc, std::move(call), [this](Result<int> result) {
         if (!result)
             reportFailure(result.failure());
@@ -224,7 +224,7 @@ void UrunAcici::sendLine(std::function<int(TServerMethods1Client&)> call) {
     });
 }
 
-void UrunAcici::ResimGetir(int stokno, Tstokayarinti& dialog) {
+void ProductOpener::ResimGetir(int stokno, Tstokayarinti& dialog) {
     callServer<QImage>(
         &dialog, *m_parts.bagc,
         [stokno](TServerMethods1Client& p) { return serverPicture(p, stokno); },
@@ -234,7 +234,7 @@ void UrunAcici::ResimGetir(int stokno, Tstokayarinti& dialog) {
             else if (!picture && picture.failure().kind == Failure::Kind::Unreachable)
                 reportFailure(picture.failure());
             else if (!picture)
-                StandartMesaj(QMessageBox::NoIcon, failureText(picture.failure()));
+                standardMessage(QMessageBox::NoIcon, failureText(picture.failure()));
             Q_EMIT pictureFetched(&dialog);
         });
 }

@@ -17,10 +17,10 @@ class Tstokayarinti;
 // Opens a product of a list in the product dialog and sends what the user chose to the basket:
 // an item of the stock, new-products or campaign list is added, an item already in the basket
 // opens as its basket line and changes that line.
-class UrunAcici : public QObject {
+class ProductOpener : public QObject {
     Q_OBJECT
 public:
-    enum class Mod { Stok, Yeni, Kampanya, SepetSatiri };
+    enum class Source { StockList, NewItems, Campaign, BasketLine };
 
     struct Parts {
         QWidget* owner = nullptr;
@@ -31,13 +31,13 @@ public:
         std::function<void(std::function<void(bool)>)> loadBasket;
     };
 
-    explicit UrunAcici(Parts parts, QObject* parent = nullptr);
+    explicit ProductOpener(Parts parts, QObject* parent = nullptr);
 
     // The item of the list's row with the stock number: its basket line when there is one,
     // else the list's own mode.
-    void UrunuAc(Mod mode, ClientDataSet& list, int stokno);
+    void openProduct(Source mode, ClientDataSet& list, int stokno);
     // The dialog for the current row of a list; OK adds the line.
-    void ListeSatiriAc(Mod mode, ClientDataSet& list, int stokno);
+    void openListLine(Source mode, ClientDataSet& list, int stokno);
     // The dialog for the current basket line; OK changes it. The basket is reloaded either way.
     void SepetSatiriAc(int sirano);
 
@@ -60,7 +60,7 @@ Q_SIGNALS:
 
 private:
     bool isSalesperson() const;
-    void openItem(Mod mode, ClientDataSet& list, int stokno);
+    void openItem(Source mode, ClientDataSet& list, int stokno);
     void sendLine(std::function<int(TServerMethods1Client&)> call);
 
     Parts m_parts;

@@ -21,8 +21,8 @@ namespace {
 constexpr int T = Kaydirilan;
 constexpr int S = Secilebilir;
 
-const QList<KolonTanimi>& newColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& newColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"BARKOD", "Barkod", 2, Gorunur | S},
         {"ADI", "Açıklama", 3, Gorunur | S},
         {"FINISHKOD", "Finish Kod", 2, Gorunur | S},
@@ -58,8 +58,8 @@ const QList<KolonTanimi>& newColumns() {
     return columns;
 }
 
-const QList<KolonTanimi>& campaignColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& campaignColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"BARKOD", "Barkod", 2, Gorunur | S | T},
         {"ADI", "Açıklama", 3, Gorunur | S | T},
         {"RESIM", "Resim", 1, Gorunur | S | Simge | Ortali},
@@ -99,51 +99,51 @@ const QList<KolonTanimi>& campaignColumns() {
 
 }  // namespace
 
-UrunListesi::UrunListesi(Tur kind, Parts parts, QObject* parent)
+ProductList::ProductList(Kind kind, Parts parts, QObject* parent)
     : QObject(parent), m_kind(kind), m_parts(std::move(parts)) {
     buildColumns();
-    sekmeGorununce(m_parts.pages, m_parts.tab, this, &UrunListesi::Goster);
-    connect(view(), &QAbstractItemView::doubleClicked, this, &UrunListesi::DblClick);
+    whenTabShown(m_parts.pages, m_parts.tab, this, &ProductList::Goster);
+    connect(view(), &QAbstractItemView::doubleClicked, this, &ProductList::DblClick);
 }
 
-TcxGridView* UrunListesi::view() const {
+TcxGridView* ProductList::view() const {
     return m_parts.grid->view();
 }
 
-void UrunListesi::buildColumns() {
+void ProductList::buildColumns() {
     TcxGridView* v = view();
-    listeyiKur(v, m_kind == Tur::Yeniler ? newColumns() : campaignColumns(), 40);
+    setUpList(v, m_kind == Kind::NewItems ? newColumns() : campaignColumns(), 40);
     v->setDataSet(m_parts.list);
 }
 
-bool UrunListesi::loading() const {
+bool ProductList::loading() const {
     return !m_parts.grid->isEnabled();
 }
 
-void UrunListesi::Goster() {
+void ProductList::Goster() {
     if (loading())
         return;  // this tab's load is still running
     m_parts.gif->show();
     m_parts.grid->beginLoad();
     const int carino = m_parts.sbilgi->CARINO();
     const int type = m_parts.sbilgi->MusteriTipi();
-    const Tur kind = m_kind;
+    const Kind kind = m_kind;
     callServer<DataTable>(
         this, *m_parts.bagc,
         [carino, type, kind](TServerMethods1Client& p) {
-            return kind == Tur::Yeniler ? p.YenilerVer2(carino) : p.KampanyaliVer2(carino, type);
+            return kind == Kind::NewItems ? p.YenilerVer2(carino) : p.KampanyaliVer2(carino, type);
         },
         [this](Result<DataTable> rows) { loadDone(rows); });
 }
 
-void UrunListesi::loadDone(Result<DataTable>& rows) {
+void ProductList::loadDone(Result<DataTable>& rows) {
     ClientDataSet& list = *m_parts.list;
     if (rows) {
         list.setData(std::move(*rows));
         FormatAyarla(list);
-        m_parts.setCaption(sayacBasligi(int(list.RecordCount()),
-                                        m_kind == Tur::Yeniler ? QStringLiteral("Yeni Stoklar")
-                                                               : QStringLiteral("Kampanyalı")));
+        m_parts.setCaption(counterCaption(int(list.RecordCount()),
+                                          m_kind == Kind::NewItems ? QStringLiteral("Yeni Stoklar")
+                                                                   : QStringLiteral("Kampanyalı")));
     }
     m_parts.grid->endLoad(&list);
     m_parts.gif->hide();
@@ -152,13 +152,13 @@ void UrunListesi::loadDone(Result<DataTable>& rows) {
     Q_EMIT loadFinished(!rows.ok());
 }
 
-void UrunListesi::DblClick() {
+void ProductList::DblClick() {
     if (loading())
         return;
     const int row = view()->focusedRow();
     const int field = m_parts.list->FieldIndex(QStringLiteral("STOK_STOKNO"));
     if (row >= 0 && field >= 0)
-        Q_EMIT urunIstendi(m_parts.list->cell(row, field).toInt());
+        Q_EMIT productRequested(m_parts.list->cell(row, field).toInt());
 }
 
 }  // namespace zerda

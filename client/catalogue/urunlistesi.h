@@ -19,10 +19,10 @@ class TServerMethods1Client;
 
 // A list of products the server chooses, new or on campaign: loaded on a background task every
 // time its tab is shown, its rows opened into the product dialog by a double-click.
-class UrunListesi : public QObject {
+class ProductList : public QObject {
     Q_OBJECT
 public:
-    enum class Tur { Yeniler, Kampanyalilar };
+    enum class Kind { NewItems, CampaignItems };
 
     struct Parts {
         QTabWidget* pages = nullptr;
@@ -35,7 +35,7 @@ public:
         std::function<void(const QString&)> setCaption;
     };
 
-    UrunListesi(Tur kind, Parts parts, QObject* parent = nullptr);
+    ProductList(Kind kind, Parts parts, QObject* parent = nullptr);
 
     // The tab's show handler: starts the load.
     void Goster();
@@ -45,14 +45,14 @@ public:
 
 Q_SIGNALS:
     void loadFinished(bool hata);
-    void urunIstendi(int stokno);
+    void productRequested(int stokno);
 
 private:
     void buildColumns();
     void loadDone(Result<DataTable>& rows);
     TcxGridView* view() const;
 
-    Tur m_kind;
+    Kind m_kind;
     Parts m_parts;
 };
 

@@ -71,8 +71,9 @@ void Application::installReporters(const ConnectionSinkInstaller& installConnect
     });
     if (installConnectionSink)
         installConnectionSink([](const QString& text) {
-            RunOnUiThread(
-                [&] { MesajGoster(text, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam); });
+            RunOnUiThread([&] {
+                MesajGoster(text, MessageKind::Error, {MessageButton::Ok}, MessageButton::Ok);
+            });
         });
 }
 

@@ -46,7 +46,7 @@ private:
 
 // Runs `shown` every time the tab becomes the current page, for as long as `receiver` lives.
 template <class Receiver, class Shown>
-void sekmeGorununce(QTabWidget* pages, QWidget* tab, Receiver* receiver, Shown shown) {
+void whenTabShown(QTabWidget* pages, QWidget* tab, Receiver* receiver, Shown shown) {
     QObject::connect(pages, &QTabWidget::currentChanged, receiver, [pages, tab, receiver, shown] {
         if (pages->currentWidget() == tab)
             (receiver->*shown)();

@@ -17,11 +17,11 @@ TSonuc BaslikAyir(const QString& caption) {
     return result;
 }
 
-QString sayacBasligi(int count, const QString& label) {
+QString counterCaption(int count, const QString& label) {
     return QString::number(count) + QLatin1Char('=') + label;
 }
 
-QString sayacBasligi(double count, const QString& label) {
+QString counterCaption(double count, const QString& label) {
     // Without group separators, whatever the locale: BaslikAyir reads the count back, and
     // "1.234" is no number to it.
     QLocale plain = QLocale::c();

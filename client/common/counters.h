@@ -14,9 +14,9 @@ struct TSonuc {
 TSonuc BaslikAyir(const QString& caption);
 
 // "12=Sepet": the count, "=", the label.
-QString sayacBasligi(int count, const QString& label);
+QString counterCaption(int count, const QString& label);
 // The count of the order balances comes as a number: written in general format, so a whole
 // number has no fraction digits ("3=Bakiyeler"), and without group separators ("1234=...").
-QString sayacBasligi(double count, const QString& label);
+QString counterCaption(double count, const QString& label);
 
 }  // namespace zerda

@@ -110,7 +110,7 @@ void setModalHandler(ModalHandler handler) {
     modalHandler() = std::move(handler);
 }
 
-int modalGoster(QDialog* dialog) {
+int runModal(QDialog* dialog) {
     if (const ModalHandler& handler = modalHandler())
         return handler(dialog);
     return dialog->exec();

@@ -39,6 +39,6 @@ void fillScreen(QWidget* window);
 // own loop.
 using ModalHandler = std::function<int(QDialog* dialog)>;
 void setModalHandler(ModalHandler handler);
-int modalGoster(QDialog* dialog);
+int runModal(QDialog* dialog);
 
 }  // namespace zerda

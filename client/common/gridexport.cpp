@@ -70,7 +70,7 @@ void setNextSaveFileName(const QString& name) {
     nextSaveFileName() = name;
 }
 
-QString excelKaydet(QWidget* parent, TcxGridView* view) {
+QString saveToExcel(QWidget* parent, TcxGridView* view) {
     QString chosen;
     if (nextSaveFileName()) {
         chosen = *nextSaveFileName();

@@ -16,7 +16,7 @@ void exportGridToExcel(TcxGridView* view, const QString& path);
 
 // "Excel Kaydet": asks for a file name ("Excel|*.xls*") and writes the grid there with the
 // extension ".xls". Cancelling does nothing. Returns the path written, or the empty text.
-QString excelKaydet(QWidget* parent, TcxGridView* view);
+QString saveToExcel(QWidget* parent, TcxGridView* view);
 
 // The save dialog's next answer, for tests: set, the next dialog shows nothing and answers it
 // (the empty text cancels).

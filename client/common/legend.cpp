@@ -7,7 +7,7 @@
 
 namespace zerda {
 
-QWidget* durumAciklamasi(QWidget* parent, const QString& name) {
+QWidget* stateLegend(QWidget* parent, const QString& name) {
     auto* legend = new QWidget(parent);
     legend->setObjectName(name);
     legend->setFixedHeight(27);

@@ -8,6 +8,6 @@ namespace zerda {
 
 // The strip that names the stock states' pictures: "Durum Açıklaması:" and the six states, 27
 // pixels high.
-QWidget* durumAciklamasi(QWidget* parent, const QString& name);
+QWidget* stateLegend(QWidget* parent, const QString& name);
 
 }  // namespace zerda

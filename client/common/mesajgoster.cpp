@@ -16,7 +16,7 @@ struct MessageState {
     std::optional<int> nextAnswer;
     std::optional<ShownMessage> last;
     int shown = 0;
-    std::function<void(MesajTipi)> sound = [](MesajTipi) { QApplication::beep(); };
+    std::function<void(MessageKind)> sound = [](MessageKind) { QApplication::beep(); };
 };
 
 MessageState& state() {
@@ -24,41 +24,41 @@ MessageState& state() {
     return s;
 }
 
-QMessageBox::StandardButton standardButton(Dugme b) {
+QMessageBox::StandardButton standardButton(MessageButton b) {
     switch (b) {
-        case Dugme::Evet:
+        case MessageButton::Yes:
             return QMessageBox::Yes;
-        case Dugme::Hayir:
+        case MessageButton::No:
             return QMessageBox::No;
-        case Dugme::Tamam:
+        case MessageButton::Ok:
             return QMessageBox::Ok;
-        case Dugme::Vazgec:
+        case MessageButton::Cancel:
             return QMessageBox::Cancel;
-        case Dugme::Iptal:
+        case MessageButton::Abort:
             return QMessageBox::Abort;
-        case Dugme::Tekrar:
+        case MessageButton::Retry:
             return QMessageBox::Retry;
-        case Dugme::Atla:
+        case MessageButton::Ignore:
             return QMessageBox::Ignore;
-        case Dugme::TumuneHayir:
+        case MessageButton::NoToAll:
             return QMessageBox::NoToAll;
-        case Dugme::TumuneEvet:
+        case MessageButton::YesToAll:
             return QMessageBox::YesToAll;
-        case Dugme::Yardim:
+        case MessageButton::Help:
             return QMessageBox::Help;
     }
     return QMessageBox::NoButton;
 }
 
-QMessageBox::Icon iconOf(MesajTipi kind) {
+QMessageBox::Icon iconOf(MessageKind kind) {
     switch (kind) {
-        case MesajTipi::Uyari:
+        case MessageKind::Warning:
             return QMessageBox::Warning;
-        case MesajTipi::Hata:
+        case MessageKind::Error:
             return QMessageBox::Critical;
-        case MesajTipi::Bilgi:
+        case MessageKind::Information:
             return QMessageBox::Information;
-        case MesajTipi::Soru:
+        case MessageKind::Question:
             return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
@@ -66,77 +66,78 @@ QMessageBox::Icon iconOf(MesajTipi kind) {
 
 }  // namespace
 
-QString mesajBasligi(MesajTipi kind) {
+QString messageCaption(MessageKind kind) {
     switch (kind) {
-        case MesajTipi::Uyari:
+        case MessageKind::Warning:
             return QStringLiteral("Uyarı");
-        case MesajTipi::Hata:
+        case MessageKind::Error:
             return QStringLiteral("Hata");
-        case MesajTipi::Bilgi:
+        case MessageKind::Information:
             return QStringLiteral("Bilgi");
-        case MesajTipi::Soru:
+        case MessageKind::Question:
             return QStringLiteral("Soru");
     }
     return {};
 }
 
-QString dugmeYazisi(Dugme b) {
+QString buttonCaption(MessageButton b) {
     switch (b) {
-        case Dugme::Evet:
+        case MessageButton::Yes:
             return QStringLiteral("Evet");
-        case Dugme::Hayir:
+        case MessageButton::No:
             return QStringLiteral("Hayır");
-        case Dugme::Tamam:
+        case MessageButton::Ok:
             return QStringLiteral("Tamam");
-        case Dugme::Vazgec:
+        case MessageButton::Cancel:
             return QStringLiteral("Vazgeç");
-        case Dugme::Iptal:
+        case MessageButton::Abort:
             return QStringLiteral("İptal");
-        case Dugme::Tekrar:
+        case MessageButton::Retry:
             return QStringLiteral("Tekrar");
-        case Dugme::Atla:
+        case MessageButton::Ignore:
             return QStringLiteral("Atla");
-        case Dugme::TumuneHayir:
+        case MessageButton::NoToAll:
             return QStringLiteral("Tümüne Hayır");
-        case Dugme::TumuneEvet:
+        case MessageButton::YesToAll:
             return QStringLiteral("Tümüne Evet");
-        case Dugme::Yardim:
+        case MessageButton::Help:
             return QStringLiteral("Yardım");
     }
     return {};
 }
 
-int dugmeSonucu(Dugme b) {
+int buttonResult(MessageButton b) {
     switch (b) {
-        case Dugme::Evet:
+        case MessageButton::Yes:
             return kSonucEvet;
-        case Dugme::Hayir:
+        case MessageButton::No:
             return kSonucHayir;
-        case Dugme::Tamam:
+        case MessageButton::Ok:
             return kSonucTamam;
-        case Dugme::Vazgec:
+        case MessageButton::Cancel:
             return kSonucVazgec;
-        case Dugme::Iptal:
+        case MessageButton::Abort:
             return kSonucIptal;
-        case Dugme::Tekrar:
+        case MessageButton::Retry:
             return kSonucTekrar;
-        case Dugme::Atla:
+        case MessageButton::Ignore:
             return kSonucAtla;
-        case Dugme::TumuneHayir:
+        case MessageButton::NoToAll:
             return kSonucTumuneHayir;
-        case Dugme::TumuneEvet:
+        case MessageButton::YesToAll:
             return kSonucTumuneEvet;
-        case Dugme::Yardim:
+        case MessageButton::Help:
             return 0;
     }
     return 0;
 }
 
-std::unique_ptr<QMessageBox> mesajKutusuYap(QWidget* owner, const QString& text, MesajTipi kind,
-                                            const QList<Dugme>& buttons, Dugme defaultButton) {
+std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text, MessageKind kind,
+                                            const QList<MessageButton>& buttons,
+                                            MessageButton defaultButton) {
     auto box = std::make_unique<QMessageBox>(owner);
     box->setIcon(iconOf(kind));
-    box->setWindowTitle(mesajBasligi(kind));
+    box->setWindowTitle(messageCaption(kind));
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     // Server texts are shown as they are, never as mark-up with links.
@@ -145,10 +146,10 @@ std::unique_ptr<QMessageBox> mesajKutusuYap(QWidget* owner, const QString& text,
     QFont font = box->font();
     font.setPointSize(kMesajYaziBoyu);
     box->setFont(font);
-    for (Dugme b : buttons) {
+    for (MessageButton b : buttons) {
         QPushButton* button = box->addButton(standardButton(b));
-        button->setText(dugmeYazisi(b));
-        button->setProperty("zerdaSonuc", dugmeSonucu(b));
+        button->setText(buttonCaption(b));
+        button->setProperty("zerdaSonuc", buttonResult(b));
         button->setObjectName(QStringLiteral("dugme") + QString::number(int(b)));
     }
     if (buttons.contains(defaultButton)) {
@@ -158,8 +159,8 @@ std::unique_ptr<QMessageBox> mesajKutusuYap(QWidget* owner, const QString& text,
     return box;
 }
 
-int MesajGoster(const QString& text, MesajTipi kind, const QList<Dugme>& buttons,
-                Dugme defaultButton) {
+int MesajGoster(const QString& text, MessageKind kind, const QList<MessageButton>& buttons,
+                MessageButton defaultButton) {
     MessageState& s = state();
     s.last = ShownMessage{text, kind, buttons, defaultButton};
     ++s.shown;
@@ -169,7 +170,7 @@ int MesajGoster(const QString& text, MesajTipi kind, const QList<Dugme>& buttons
         return answer;
     }
     QWidget* owner = QApplication::activeWindow();
-    std::unique_ptr<QMessageBox> box = mesajKutusuYap(owner, text, kind, buttons, defaultButton);
+    std::unique_ptr<QMessageBox> box = makeMessageBox(owner, text, kind, buttons, defaultButton);
     // Centred over its owner, or over the screen when there is none.
     box->adjustSize();
     placeCentred(box.get(), owner);
@@ -180,12 +181,12 @@ int MesajGoster(const QString& text, MesajTipi kind, const QList<Dugme>& buttons
     return clicked ? clicked->property("zerdaSonuc").toInt() : kSonucVazgec;
 }
 
-void StandartMesaj(QMessageBox::Icon icon, const QString& text, const QString& title) {
+void standardMessage(QMessageBox::Icon icon, const QString& text, const QString& title) {
     MessageState& s = state();
-    const MesajTipi kind = icon == QMessageBox::Critical  ? MesajTipi::Hata
-                           : icon == QMessageBox::Warning ? MesajTipi::Uyari
-                                                          : MesajTipi::Bilgi;
-    s.last = ShownMessage{text, kind, {Dugme::Tamam}, Dugme::Tamam};
+    const MessageKind kind = icon == QMessageBox::Critical  ? MessageKind::Error
+                             : icon == QMessageBox::Warning ? MessageKind::Warning
+                                                            : MessageKind::Information;
+    s.last = ShownMessage{text, kind, {MessageButton::Ok}, MessageButton::Ok};
     ++s.shown;
     if (s.nextAnswer) {
         s.nextAnswer.reset();
@@ -219,7 +220,7 @@ void MessageBox::resetLog() {
     state().last.reset();
     state().shown = 0;
 }
-void MessageBox::setSoundPlayer(std::function<void(MesajTipi)> player) {
+void MessageBox::setSoundPlayer(std::function<void(MessageKind)> player) {
     state().sound = std::move(player);
 }
 

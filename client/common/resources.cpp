@@ -368,7 +368,7 @@ bool applyVisualStyle(const QString& name) {
     QFile file(QStringLiteral(":/styles/%1.qss").arg(name));
     if (!file.open(QIODevice::ReadOnly)) {
         MesajGoster(QStringLiteral("\"%1\" adında bir görsel stil bulunamadı").arg(name),
-                    MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+                    MessageKind::Error, {MessageButton::Ok}, MessageButton::Ok);
         return false;
     }
     qApp->setStyleSheet(QString::fromUtf8(file.readAll()));

@@ -4,7 +4,7 @@
 
 namespace zerda {
 
-QMap<int, GridColumn::IconEntry> stokSimgeleri(const QString& field, bool zeroWithoutIcon) {
+QMap<int, GridColumn::IconEntry> stockStateIcons(const QString& field, bool zeroWithoutIcon) {
     QMap<int, GridColumn::IconEntry> icons;
     if (field == QLatin1String("DURUM")) {
         for (int state = 0; state <= 5; ++state)
@@ -23,8 +23,8 @@ QMap<int, GridColumn::IconEntry> stokSimgeleri(const QString& field, bool zeroWi
     return icons;
 }
 
-void kolonlariEkle(TcxGridView* view, const QList<KolonTanimi>& columns) {
-    for (const KolonTanimi& c : columns) {
+void addColumns(TcxGridView* view, const QList<ColumnDefinition>& columns) {
+    for (const ColumnDefinition& c : columns) {
         const QString field = QLatin1String(c.field);
         const QString name = c.name ? QLatin1String(c.name) : view->objectName() + field;
         GridColumn* column = view->addColumn(name, c.flags & Cizilen ? QString() : field,
@@ -33,7 +33,7 @@ void kolonlariEkle(TcxGridView* view, const QList<KolonTanimi>& columns) {
         column->setVisible(c.flags & Gorunur);
         if (c.flags & Simge) {
             column->kind = GridColumn::Kind::Icon;
-            column->icons = stokSimgeleri(field, c.flags & SifirSimgesiz);
+            column->icons = stockStateIcons(field, c.flags & SifirSimgesiz);
         } else if (c.flags & Onay) {
             column->kind = GridColumn::Kind::Check;
         } else if (c.flags & Cizilen) {
@@ -51,13 +51,13 @@ void kolonlariEkle(TcxGridView* view, const QList<KolonTanimi>& columns) {
     }
 }
 
-void listeyiKur(TcxGridView* view, const QList<KolonTanimi>& columns, int rowHeight) {
+void setUpList(TcxGridView* view, const QList<ColumnDefinition>& columns, int rowHeight) {
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     if (rowHeight > 0)
         view->setRowHeight(rowHeight);
     view->setHeaderHeight(40);
-    kolonlariEkle(view, columns);
+    addColumns(view, columns);
 }
 
 }  // namespace zerda

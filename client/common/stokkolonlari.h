@@ -9,7 +9,7 @@
 namespace zerda {
 
 // How a column of the product lists looks and behaves.
-enum KolonBayragi {
+enum ColumnFlag {
     Gorunur = 1,          // shown at start
     Secilebilir = 2,      // the user may show or hide it from the header menu
     Simge = 4,            // an icon for each value, no text
@@ -21,7 +21,7 @@ enum KolonBayragi {
     Onay = 256,           // a tick box: 1 ticked, 0 not
 };
 
-struct KolonTanimi {
+struct ColumnDefinition {
     const char* field;
     const char* caption;
     int weight;
@@ -30,13 +30,14 @@ struct KolonTanimi {
 };
 
 // The icons of the state, picture, new and campaign columns by value, with their names.
-QMap<int, GridColumn::IconEntry> stokSimgeleri(const QString& field, bool zeroWithoutIcon = false);
+QMap<int, GridColumn::IconEntry> stockStateIcons(const QString& field,
+                                                 bool zeroWithoutIcon = false);
 
 // Adds the columns to the view, in order.
-void kolonlariEkle(TcxGridView* view, const QList<KolonTanimi>& columns);
+void addColumns(TcxGridView* view, const QList<ColumnDefinition>& columns);
 
 // A read-only list of whole rows with a 40-pixel header and the columns; rowHeight 0 leaves the
 // rows as they are (a layout sets them).
-void listeyiKur(TcxGridView* view, const QList<KolonTanimi>& columns, int rowHeight);
+void setUpList(TcxGridView* view, const QList<ColumnDefinition>& columns, int rowHeight);
 
 }  // namespace zerda

@@ -10,7 +10,7 @@
 
 namespace zerda {
 
-TotalLabels toplamEtiketleri(QWidget* parent) {
+TotalLabels makeTotalLabels(QWidget* parent) {
     TotalLabels labels;
     labels.layout = new QGridLayout;
     int line = 0;

@@ -21,6 +21,6 @@ struct TotalLabels {
     // Writes the five amounts in the money format.
     void write(double toplam, double indirim, double net, double vergi, double genel) const;
 };
-TotalLabels toplamEtiketleri(QWidget* parent);
+TotalLabels makeTotalLabels(QWidget* parent);
 
 }  // namespace zerda

@@ -197,7 +197,7 @@ QString CommaText(const QStringList& lines) {
     return fields.join(QLatin1Char(','));
 }
 
-QStringList SatirlarOf(const QString& text) {
+QStringList linesOf(const QString& text) {
     if (text.isEmpty())
         return {};
     QString plain = text;

@@ -54,7 +54,7 @@ QString Trim(const QString& text);
 QString CommaText(const QStringList& lines);
 // The lines of a multi-line text as an editor holds them: split at line breaks, a last line
 // break closing the last line rather than starting an empty one.
-QStringList SatirlarOf(const QString& text);
+QStringList linesOf(const QString& text);
 
 // Column widths by weight: u = trunc((gridWidth - 30) / sum of weights), each column weight * u.
 // Empty when the weights add up to 0 (the columns keep their widths).

@@ -61,15 +61,15 @@ bool Tmailform::MailKontrol() {
     if (Trim(baslik->text()).isEmpty()) {
         baslik->selectAll();
         baslik->setFocus();
-        MesajGoster(QStringLiteral("Lütfen Başlık Giriniz !"), MesajTipi::Uyari, {Dugme::Tamam},
-                    Dugme::Tamam);
+        MesajGoster(QStringLiteral("Lütfen Başlık Giriniz !"), MessageKind::Warning,
+                    {MessageButton::Ok}, MessageButton::Ok);
         return false;
     }
     if (Trim(konu->toPlainText()).isEmpty()) {
         konu->selectAll();
         konu->setFocus();
-        MesajGoster(QStringLiteral("Lütfen Konu Giriniz !"), MesajTipi::Uyari, {Dugme::Tamam},
-                    Dugme::Tamam);
+        MesajGoster(QStringLiteral("Lütfen Konu Giriniz !"), MessageKind::Warning,
+                    {MessageButton::Ok}, MessageButton::Ok);
         return false;
     }
     return true;
@@ -83,7 +83,7 @@ void Tmailform::Button2Click() {
 
 void Tmailform::MailGonder() {
     const QString subject = baslik->text();
-    const QString text = CommaText(SatirlarOf(konu->toPlainText()));
+    const QString text = CommaText(linesOf(konu->toPlainText()));
     m_sending = true;
     m_gonder->setEnabled(false);
     callServer<bool>(
@@ -105,10 +105,10 @@ void Tmailform::MailGonder() {
                 reportFailure(sent.failure());
             if (!sent)
                 MesajGoster(QStringLiteral("Mail Göndermede Hata\r\nLütfen Tekrar Deneyin !"),
-                            MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+                            MessageKind::Error, {MessageButton::Ok}, MessageButton::Ok);
             else
-                MesajGoster(QStringLiteral("Mail Gönderildi !"), MesajTipi::Bilgi, {Dugme::Tamam},
-                            Dugme::Tamam);
+                MesajGoster(QStringLiteral("Mail Gönderildi !"), MessageKind::Information,
+                            {MessageButton::Ok}, MessageButton::Ok);
             m_sending = false;
             m_gonder->setEnabled(true);
             Q_EMIT sendFinished(sent.ok());

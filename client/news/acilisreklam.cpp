@@ -213,7 +213,7 @@ std::optional<QString> showOpeningAdverts(QWidget* owner, const Connection& bagc
                                           const TSonucBilgisi& sbilgi) {
     Tacilisreklam window(owner);
     window.Ac(owner, bagc, sbilgi);
-    if (modalGoster(&window) != QDialog::Accepted)
+    if (runModal(&window) != QDialog::Accepted)
         return std::nullopt;
     return window.arama();
 }

@@ -31,7 +31,7 @@ TRealTimeMarquee* strip(QWidget* parent, const QString& name) {
 
 }  // namespace
 
-Bantlar::Bantlar(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAnimator2)
+Banners::Banners(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAnimator2)
     : QObject(bottomParent), m_RxGIFAnimator1(RxGIFAnimator1), m_RxGIFAnimator2(RxGIFAnimator2) {
     m_panel5 = new QWidget(bottomParent);
     m_panel5->setObjectName(QStringLiteral("Panel5"));
@@ -54,13 +54,13 @@ Bantlar::Bantlar(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAni
     m_RxGIFAnimator1->installEventFilter(this);
 }
 
-Bantlar::~Bantlar() = default;
+Banners::~Banners() = default;
 
-void Bantlar::RealTimeMarquee1DrawItem(int, QPixmap& bitmap) {
+void Banners::RealTimeMarquee1DrawItem(int, QPixmap& bitmap) {
     bitmap = m_Image3->pixmap();
 }
 
-void Bantlar::kayanYaziYaz(const QString& text) {
+void Banners::setScrollingText(const QString& text) {
     m_kayanyazi->setActive(false);
     m_kayanyazi->clearItems();
     if (!Trim(text).isEmpty()) {
@@ -70,7 +70,7 @@ void Bantlar::kayanYaziYaz(const QString& text) {
     m_kayanyazi->setActive(true);
 }
 
-bool Bantlar::playGif(QLabel* label, std::unique_ptr<QMovie>& movie,
+bool Banners::playGif(QLabel* label, std::unique_ptr<QMovie>& movie,
                       std::unique_ptr<QBuffer>& buffer, const QByteArray& bytes) {
     auto newBuffer = std::make_unique<QBuffer>();
     newBuffer->setData(bytes);
@@ -85,7 +85,7 @@ bool Bantlar::playGif(QLabel* label, std::unique_ptr<QMovie>& movie,
     return true;
 }
 
-void Bantlar::ustBannerYukle(const QByteArray& gif) {
+void Banners::loadTopBanner(const QByteArray& gif) {
     // The banner takes the picture's width where the header has room for it.
     if (playGif(m_RxGIFAnimator1, m_headerMovie, m_headerBytes, gif)) {
         m_headerSize = m_headerMovie->currentImage().size();
@@ -96,7 +96,7 @@ void Bantlar::ustBannerYukle(const QByteArray& gif) {
     }
 }
 
-void Bantlar::fitHeaderBanner() {
+void Banners::fitHeaderBanner() {
     if (!m_headerMovie || m_headerSize.isEmpty())
         return;
     const QSize room = m_RxGIFAnimator1->contentsRect().size();
@@ -114,18 +114,18 @@ void Bantlar::fitHeaderBanner() {
     }
 }
 
-bool Bantlar::eventFilter(QObject* watched, QEvent* event) {
+bool Banners::eventFilter(QObject* watched, QEvent* event) {
     if (watched == m_RxGIFAnimator1 && event->type() == QEvent::Resize)
         fitHeaderBanner();
     return QObject::eventFilter(watched, event);
 }
 
-void Bantlar::bantBannerYukle(const QByteArray& gif) {
+void Banners::loadHeaderBanner(const QByteArray& gif) {
     if (playGif(m_RxGIFAnimator2, m_topMovie, m_topBytes, gif))
         m_RxGIFAnimator2->setFixedHeight(m_topMovie->currentImage().height());
 }
 
-void Bantlar::bantBannerKaldir() {
+void Banners::removeHeaderBanner() {
     m_RxGIFAnimator2->setMovie(nullptr);
     m_RxGIFAnimator2->clear();
     m_topMovie.reset();
@@ -133,7 +133,7 @@ void Bantlar::bantBannerKaldir() {
     m_RxGIFAnimator2->setFixedHeight(0);
 }
 
-void Bantlar::altResimYukle(const QByteArray& bitmap) {
+void Banners::loadBottomPicture(const QByteArray& bitmap) {
     if (bitmap.size() <= 10)
         return;
     QPixmap picture;
@@ -147,7 +147,7 @@ void Bantlar::altResimYukle(const QByteArray& bitmap) {
     m_panel5->setFixedHeight(picture.height() + 40);
 }
 
-void Bantlar::altResimKaldir() {
+void Banners::removeBottomPicture() {
     m_panel5->setFixedHeight(40);
 }
 

@@ -19,14 +19,14 @@ class TRealTimeMarquee;
 // The main window's promotional pictures: the header banner, the top banner, and the bottom
 // panel with the scrolling text and the picture strip above it, shown as the start-up's loads
 // bring them.
-class Bantlar : public QObject {
+class Banners : public QObject {
     Q_OBJECT
 public:
     // The bottom panel "Panel5" (40 high: the scrolling text "kayanyazi"; above it the picture
     // strip "RealTimeMarquee1", hidden and 0 high, with its hidden picture "Image3"), made into
     // `bottomParent`; the two animated banners are the window's.
-    Bantlar(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAnimator2);
-    ~Bantlar() override;
+    Banners(QWidget* bottomParent, QLabel* RxGIFAnimator1, QLabel* RxGIFAnimator2);
+    ~Banners() override;
 
     QWidget* Panel5() const { return m_panel5; }
     TRealTimeMarquee* kayanyazi() const { return m_kayanyazi; }
@@ -35,12 +35,12 @@ public:
     QMovie* headerMovie() const { return m_headerMovie.get(); }
 
     // What the start-up's loads show as they come.
-    void kayanYaziYaz(const QString& text);
-    void ustBannerYukle(const QByteArray& gif);
-    void bantBannerYukle(const QByteArray& gif);
-    void bantBannerKaldir();
-    void altResimYukle(const QByteArray& bitmap);
-    void altResimKaldir();
+    void setScrollingText(const QString& text);
+    void loadTopBanner(const QByteArray& gif);
+    void loadHeaderBanner(const QByteArray& gif);
+    void removeHeaderBanner();
+    void loadBottomPicture(const QByteArray& bitmap);
+    void removeBottomPicture();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

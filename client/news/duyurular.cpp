@@ -26,7 +26,7 @@ const QString kArama = QStringLiteral("cxGridduyuruBandedDuyuruarama");
 
 Duyurular::Duyurular(Parts parts, QObject* parent) : QObject(parent), m_parts(parts) {
     buildColumns();
-    sekmeGorununce(m_parts.pages, m_parts.tab, this, &Duyurular::sTabSheetduyuruShow);
+    whenTabShown(m_parts.pages, m_parts.tab, this, &Duyurular::sTabSheetduyuruShow);
     connect(m_parts.view, &TcxGridBandedView::rowDoubleClicked, this,
             &Duyurular::cxGridduyuruBandedDuyuruDblClick);
 }
@@ -54,29 +54,29 @@ void Duyurular::sTabSheetduyuruShow() {
     m_parts.grid->setEnabled(false);
     m_parts.view->BeginUpdate();
     ++m_loads;
-    callServer<QList<DuyuruSatiri>>(this, *m_parts.bagc, &DuyurulariAl,
-                                    [this](Result<QList<DuyuruSatiri>> rows) {
-                                        // The rows go in while the view is still locked, so nobody
-                                        // sees them half written.
-                                        if (rows)
-                                            writeRows(*rows);
-                                        --m_loads;
-                                        m_parts.view->EndUpdate();
-                                        m_parts.grid->setEnabled(true);
-                                        if (m_loads == 0)
-                                            m_parts.gif->hide();
-                                        if (!rows)
-                                            reportFailure(rows.failure());
-                                        Q_EMIT loadFinished(!rows.ok());
-                                    });
+    callServer<QList<AnnouncementRow>>(this, *m_parts.bagc, &DuyurulariAl,
+                                       [this](Result<QList<AnnouncementRow>> rows) {
+                                           // The rows go in while the view is still locked, so
+                                           // nobody sees them half written.
+                                           if (rows)
+                                               writeRows(*rows);
+                                           --m_loads;
+                                           m_parts.view->EndUpdate();
+                                           m_parts.grid->setEnabled(true);
+                                           if (m_loads == 0)
+                                               m_parts.gif->hide();
+                                           if (!rows)
+                                               reportFailure(rows.failure());
+                                           Q_EMIT loadFinished(!rows.ok());
+                                       });
 }
 
-QList<DuyuruSatiri> Duyurular::DuyurulariAl(TServerMethods1Client& proxy) {
+QList<AnnouncementRow> Duyurular::DuyurulariAl(TServerMethods1Client& proxy) {
     const std::optional<TAcilisEkranlariki> holder = proxy.AcilisEkranlarVer2();
-    QList<DuyuruSatiri> read;
+    QList<AnnouncementRow> read;
     if (holder)
         for (const TAcilisEkran& e : holder->Ekranlar()) {
-            DuyuruSatiri row;
+            AnnouncementRow row;
             if (!e.Resim().isEmpty())
                 row.resim = QImage::fromData(HexToStream(e.Resim())->data());
             row.baslik = e.Baslik();
@@ -86,10 +86,10 @@ QList<DuyuruSatiri> Duyurular::DuyurulariAl(TServerMethods1Client& proxy) {
     return read;
 }
 
-void Duyurular::writeRows(const QList<DuyuruSatiri>& rows) {
+void Duyurular::writeRows(const QList<AnnouncementRow>& rows) {
     TcxGridBandedView* v = m_parts.view;
     v->clearRows();
-    for (const DuyuruSatiri& row : rows)
+    for (const AnnouncementRow& row : rows)
         v->appendRow({row.resim, row.baslik, row.arama});
 }
 
@@ -101,7 +101,7 @@ void Duyurular::cxGridduyuruBandedDuyuruDblClick() {
     const QString arama = v->value(focused.row(), v->columnIndex(kArama)).toString();
     if (Trim(arama).isEmpty())
         return;
-    Q_EMIT eylemIstendi(arama);
+    Q_EMIT actionRequested(arama);
 }
 
 }  // namespace zerda

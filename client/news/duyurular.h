@@ -17,7 +17,7 @@ class TcxGridBandedView;
 
 // One announcement as the tab shows it: the picture read from its bytes, the title and the
 // action.
-struct DuyuruSatiri {
+struct AnnouncementRow {
     QImage resim;
     QString baslik;
     QString arama;
@@ -41,18 +41,18 @@ public:
 
     void sTabSheetduyuruShow();
     // The announcements with their pictures decoded, on the caller's worker.
-    static QList<DuyuruSatiri> DuyurulariAl(TServerMethods1Client& proxy);
+    static QList<AnnouncementRow> DuyurulariAl(TServerMethods1Client& proxy);
     void cxGridduyuruBandedDuyuruDblClick();
     bool loading() const { return m_loads > 0; }
 
 Q_SIGNALS:
     // An action to carry out: "#KAMPANYA#", "#YENİ#" or a search text, as it stands.
-    void eylemIstendi(const QString& arama);
+    void actionRequested(const QString& arama);
     void loadFinished(bool hata);
 
 private:
     void buildColumns();
-    void writeRows(const QList<DuyuruSatiri>& rows);
+    void writeRows(const QList<AnnouncementRow>& rows);
 
     Parts m_parts;
     int m_loads = 0;

@@ -25,8 +25,8 @@ namespace zerda {
 namespace {
 
 // The orders: the shown columns first, headed by their names, then the hidden ones.
-const QList<KolonTanimi>& orderColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& orderColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"TARIH", "TARIH", 1, Gorunur},
         {"VERGI", "VERGI", 1, Gorunur},
         {"NETTUTAR", "NETTUTAR", 1, Gorunur},
@@ -48,8 +48,8 @@ const QList<KolonTanimi>& orderColumns() {
     return columns;
 }
 
-const QList<KolonTanimi>& stockColumns() {
-    static const QList<KolonTanimi> columns = {
+const QList<ColumnDefinition>& stockColumns() {
+    static const QList<ColumnDefinition> columns = {
         {"BARKOD", "BARKOD", 1, Gorunur},   {"KOD", "KOD", 1, Gorunur},
         {"ADI", "ADI", 2, Gorunur},         {"DEPARTMAN", "DEPARTMAN", 1, Gorunur},
         {"MIKTAR", "MIKTAR", 1, Gorunur},   {"NETTUTAR", "NETTUTAR", 1, Gorunur},
@@ -71,13 +71,13 @@ void raporGorunumu(TcxGridView* view) {
     view->setHeaderHeight(28);
 }
 
-TcxGrid* raporGridi(QWidget* page, const QString& name, const QList<KolonTanimi>& columns) {
+TcxGrid* raporGridi(QWidget* page, const QString& name, const QList<ColumnDefinition>& columns) {
     auto* grid = new TcxGrid(name, name + QStringLiteral("DBTableView1"), page);
     TcxGridView* view = grid->view();
-    listeyiKur(view, columns, 24);
+    setUpList(view, columns, 24);
     raporGorunumu(view);
     const QString prefix = view->objectName();
-    for (const KolonTanimi& c : columns)
+    for (const ColumnDefinition& c : columns)
         view->column(prefix + QLatin1String(c.field))->userMayShow = false;
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -205,8 +205,8 @@ void Traporform::loadDone(bool orders, Result<DataTable>& rows) {
     m_show->setEnabled(true);
     // Without a connection nothing is said; an error of the server's is.
     if (!loaded && rows.failure().kind != Failure::Kind::Unreachable)
-        StandartMesaj(QMessageBox::Critical,
-                      QStringLiteral("Rapor alınamadı:\r\n") + rows.failure().message);
+        standardMessage(QMessageBox::Critical,
+                        QStringLiteral("Rapor alınamadı:\r\n") + rows.failure().message);
     Q_EMIT loadFinished(loaded);
 }
 

@@ -33,8 +33,8 @@ public:
 
     void Button1Click();
     bool loading() const;
-    TcxGrid* siparisGrid() const { return m_siparisGrid; }
-    TcxGrid* stokGrid() const { return m_stokGrid; }
+    TcxGrid* orderGrid() const { return m_siparisGrid; }
+    TcxGrid* stockGrid() const { return m_stokGrid; }
 
 Q_SIGNALS:
     // A "Göster" has ended: whether the rows came.

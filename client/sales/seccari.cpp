@@ -451,8 +451,8 @@ void Tseccari::C1Click() {
     if (!focusedAccount(carino, saticisi))
         return;
     Ttarihsec dates(this);
-    dates.tekTarih();
-    if (modalGoster(&dates) == QDialog::Accepted)
+    dates.singleDate();
+    if (runModal(&dates) == QDialog::Accepted)
         RaporAl(6, carino, dates.tarih1(), dates.tarih1(), saticisi);
 }
 
@@ -463,7 +463,7 @@ void Tseccari::CariAlSatTablosuSatcl1Click() {
         return;
     Ttarihsec dates(this);
     // The session's account, whichever row is focused; the row gives the salesperson.
-    if (modalGoster(&dates) == QDialog::Accepted)
+    if (runModal(&dates) == QDialog::Accepted)
         RaporAl(7, sbilgi->CARINO(), dates.tarih1(), dates.tarih2(), saticisi);
 }
 
@@ -471,21 +471,21 @@ void Tseccari::CariTopluAlacakVadeleri1Click() {
     const QString saticiadi =
         customerRules(sbilgi->MusteriTipi()).namesHimself ? sbilgi->ADI() : QStringLiteral(".");
     Ttarihsec dates(this);
-    dates.tekTarih();
-    if (modalGoster(&dates) == QDialog::Accepted)
+    dates.singleDate();
+    if (runModal(&dates) == QDialog::Accepted)
         RaporAl(6, 0, dates.tarih1(), dates.tarih1(), saticiadi);
 }
 
-QString Tseccari::raporYolu(int raporno, int carino) {
+QString Tseccari::reportPath(int raporno, int carino) {
     return QDir(BelgelerKlasoru()).filePath(QStringLiteral("rapor%1.pdf").arg(raporno + carino));
 }
 
 void Tseccari::RaporAl(int raporno, int carino, const QDate& tarih1, const QDate& tarih2,
                        const QString& saticiadi) {
-    const QString path = raporYolu(raporno, carino);
+    const QString path = reportPath(raporno, carino);
     const int idno = sbilgi->Sirano();
     const double day1 = dayNumberFromDate(tarih1), day2 = dayNumberFromDate(tarih2);
-    BelgeKaydet(
+    fetchDocument(
         this, *bagc, path,
         [=](TServerMethods1Client& proxy, qint64& size) {
             return proxy.RaporGetir(raporno, raporno, idno, carino, saticiadi, day1, day2, size);

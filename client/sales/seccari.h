@@ -56,7 +56,7 @@ public:
     // a report that can't be had leaves no file and says nothing.
     void RaporAl(int raporno, int carino, const QDate& tarih1, const QDate& tarih2,
                  const QString& saticiadi);
-    static QString raporYolu(int raporno, int carino);
+    static QString reportPath(int raporno, int carino);
 
 Q_SIGNALS:
     void countsShown();

@@ -42,7 +42,7 @@ Ttarihsec::Ttarihsec(QWidget* owner)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 }
 
-void Ttarihsec::tekTarih() {
+void Ttarihsec::singleDate() {
     m_label2->hide();
     m_picker2->hide();
 }

@@ -15,7 +15,7 @@ public:
     explicit Ttarihsec(QWidget* owner = nullptr);
 
     // For the reports of one date: the second picker and its label go.
-    void tekTarih();
+    void singleDate();
     void Button1Click();
 
     QDate tarih1() const;

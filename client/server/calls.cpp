@@ -128,8 +128,8 @@ Result<bool> saveDocument(Connection& connection, const QString& path, const Doc
 
 }  // namespace
 
-void BelgeKaydet(QObject* context, const Connection& connection, const QString& path,
-                 DocumentCall call, std::function<void(bool saved)> done) {
+void fetchDocument(QObject* context, const Connection& connection, const QString& path,
+                   DocumentCall call, std::function<void(bool saved)> done) {
     std::shared_ptr<Connection> clone = connection.CloneConnection();
     runThenCallback(
         context, [clone, path, call = std::move(call)] { return saveDocument(*clone, path, call); },

@@ -51,8 +51,8 @@ std::optional<QByteArray> ReadResultStream(QIODevice& stream, qint64 size);
 // whether the file was saved, unless context is gone by then.
 using DocumentCall =
     std::function<std::unique_ptr<QIODevice>(TServerMethods1Client&, qint64& size)>;
-void BelgeKaydet(QObject* context, const Connection& connection, const QString& path,
-                 DocumentCall call, std::function<void(bool saved)> done);
+void fetchDocument(QObject* context, const Connection& connection, const QString& path,
+                   DocumentCall call, std::function<void(bool saved)> done);
 
 // Copies the reader's remaining rows, with its columns, into the data set, which is opened on them.
 void CopyReaderToDataSet(TableReader& reader, ClientDataSet& dataSet);

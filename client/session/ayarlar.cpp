@@ -16,14 +16,14 @@ const QString kSection = QStringLiteral("kullanici");
 const QString kHatirla = QStringLiteral("hatırla");
 }  // namespace
 
-QString ayarDosyasi() {
+QString settingsFilePath() {
     return QDir(YerelKlasor()).filePath(QStringLiteral("ayar.ini"));
 }
 
 namespace {
 
 // The file alone: the name and the tick.
-void writeFile(const QString& path, const GirisAyari& settings) {
+void writeFile(const QString& path, const LoginSettings& settings) {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
         throw Error(QStringLiteral("%1 yazılamadı: %2").arg(path, file.errorString()));
@@ -44,11 +44,11 @@ QString secretKey(const QString& user) {
 
 }  // namespace
 
-bool AyarOku(const QString& path, GirisAyari& out) {
+bool AyarOku(const QString& path, LoginSettings& out) {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return false;
-    out = GirisAyari();
+    out = LoginSettings();
     QString section;
     QString hatirla;
     bool sawHatirla = false;
@@ -92,7 +92,7 @@ bool AyarOku(const QString& path, GirisAyari& out) {
     return true;
 }
 
-void AyarKaydet(const QString& path, const GirisAyari& settings) {
+void AyarKaydet(const QString& path, const LoginSettings& settings) {
     writeFile(path, settings);
     if (!settings.isim.isEmpty())
         secretStore().write(secretKey(settings.isim),

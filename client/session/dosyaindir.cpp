@@ -70,7 +70,7 @@ QString Tdosyaindir::installerPath() {
     return QDir(folder).filePath(QStringLiteral("ZerdaB2BSetup.exe"));
 }
 
-QString Tdosyaindir::ilerlemeYazisi(qint64 read, qint64 length) {
+QString Tdosyaindir::progressText(qint64 read, qint64 length) {
     const QLocale locale;
     const double percent = double(read) / double(length) * 100.0;
     return QStringLiteral("Bilgi: %") + locale.toString(percent, 'f', 2) +
@@ -87,7 +87,7 @@ void Tdosyaindir::showEvent(QShowEvent* event) {
 
 // One download in the window's own loop, so that the window repaints and stays movable; taken
 // only up to the limit.
-Tdosyaindir::Download Tdosyaindir::indir(const QString& url, qint64 limit, bool showProgress) {
+Tdosyaindir::Download Tdosyaindir::fetchFile(const QString& url, qint64 limit, bool showProgress) {
     applyConfiguredTrust();
     QNetworkAccessManager network;
     network.setCookieJar(nullptr);
@@ -115,7 +115,7 @@ Tdosyaindir::Download Tdosyaindir::indir(const QString& url, qint64 limit, bool 
                 }
                 if (length <= 0 || !showProgress)
                     return;
-                m_bilgi->setText(ilerlemeYazisi(read, length));
+                m_bilgi->setText(progressText(read, length));
                 m_progress->setMaximum(int(std::min<qint64>(length, INT_MAX)));
                 m_progress->setValue(int(std::min<qint64>(read, INT_MAX)));
             });
@@ -132,8 +132,8 @@ Tdosyaindir::Download Tdosyaindir::indir(const QString& url, qint64 limit, bool 
     return d;
 }
 
-bool imzaDogru(const QByteArray& data, const QByteArray& signature,
-               const QString& publicKeyBase64) {
+bool signatureValid(const QByteArray& data, const QByteArray& signature,
+                    const QString& publicKeyBase64) {
     const QByteArray key = QByteArray::fromBase64(publicKeyBase64.toLatin1());
     return sodium_init() >= 0 && key.size() == crypto_sign_PUBLICKEYBYTES &&
            signature.size() == crypto_sign_BYTES &&
@@ -147,7 +147,7 @@ InstallerManifest checkedManifest(const QByteArray& manifest, const QByteArray& 
                                   const QString& publicKeyBase64, const QString& file,
                                   int ownVersion, const QDateTime& now) {
     InstallerManifest m;
-    if (!imzaDogru(manifest, signature, publicKeyBase64)) {
+    if (!signatureValid(manifest, signature, publicKeyBase64)) {
         m.refusal =
             QStringLiteral("güncelleme bildirgesinin imzası doğrulanamadı; dosya kurulmadı");
         return m;
@@ -198,8 +198,8 @@ void Tdosyaindir::Indir() {
         QFile::remove(target);
 
     // The signed manifest first: it says which file of which version may be installed.
-    const Download manifest = indir(m_url + QStringLiteral(".manifest"), 4096, false);
-    const Download signature = indir(m_url + QStringLiteral(".manifest.sig"), 1024, false);
+    const Download manifest = fetchFile(m_url + QStringLiteral(".manifest"), 4096, false);
+    const Download signature = fetchFile(m_url + QStringLiteral(".manifest.sig"), 1024, false);
     for (const Download* d : {&manifest, &signature})
         if (d->status != 200 || !d->error.isEmpty() || d->tooLarge)
             return fail(QStringLiteral("güncelleme bildirgesi alınamadı (%1); dosya kurulmadı")
@@ -213,7 +213,7 @@ void Tdosyaindir::Indir() {
         return fail(checked.refusal);
 
     const qint64 limit = qint64(std::max(1, Settings::number(Setting::MaxInstallerMb))) << 20;
-    const Download installer = indir(m_url, std::min(limit, checked.size), true);
+    const Download installer = fetchFile(m_url, std::min(limit, checked.size), true);
     // An error status, an empty or oversized body, or other bytes than the manifest names are no
     // installer: nothing is saved, nothing started.
     if (installer.tooLarge)
@@ -245,7 +245,7 @@ void Tdosyaindir::KurulumuBaslat(const QString& path) {
 }
 
 void Tdosyaindir::fail(const QString& reason) {
-    StandartMesaj(QMessageBox::Critical, QStringLiteral("Hata Oluştu !\r\nHata: ") + reason);
+    standardMessage(QMessageBox::Critical, QStringLiteral("Hata Oluştu !\r\nHata: ") + reason);
     terminateProcess(0);
 }
 

@@ -17,7 +17,8 @@ inline constexpr int kProgramVersion = 3;
 // the update server, started in its silent mode, and the program ends. There is no way back.
 // Whether the signature is the distributor's Ed25519 signature of the data, for the public key in
 // Base64.
-bool imzaDogru(const QByteArray& data, const QByteArray& signature, const QString& publicKeyBase64);
+bool signatureValid(const QByteArray& data, const QByteArray& signature,
+                    const QString& publicKeyBase64);
 
 // What the distributor signs beside an installer: the file it is for, the version it installs,
 // the file's size and SHA-256, and the time it is good until. The program installs only a file
@@ -47,7 +48,7 @@ public:
     // Where the installer is saved: the local application-data folder.
     static QString installerPath();
     // The progress text for R bytes read of L.
-    static QString ilerlemeYazisi(qint64 read, qint64 length);
+    static QString progressText(qint64 read, qint64 length);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -59,7 +60,7 @@ private:
         QString error;
         bool tooLarge = false;
     };
-    Download indir(const QString& url, qint64 limit, bool showProgress);
+    Download fetchFile(const QString& url, qint64 limit, bool showProgress);
     void Indir();
     void KurulumuBaslat(const QString& path);
     void fail(const QString& reason);

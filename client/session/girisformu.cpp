@@ -115,8 +115,8 @@ void Tgirisform::FormCreate() {
 }
 
 void Tgirisform::AyarOku() {
-    GirisAyari settings;
-    if (!zerda::AyarOku(ayarDosyasi(), settings))
+    LoginSettings settings;
+    if (!zerda::AyarOku(settingsFilePath(), settings))
         return;
     m_hatirla->setChecked(settings.hatirla);
     if (settings.hatirla) {
@@ -126,7 +126,7 @@ void Tgirisform::AyarOku() {
 }
 
 void Tgirisform::AyarKaydet() {
-    zerda::AyarKaydet(ayarDosyasi(), {m_adi->text(), m_sifre->text(), m_hatirla->isChecked()});
+    zerda::AyarKaydet(settingsFilePath(), {m_adi->text(), m_sifre->text(), m_hatirla->isChecked()});
 }
 
 bool Tgirisform::eventFilter(QObject* watched, QEvent* event) {
@@ -136,9 +136,9 @@ bool Tgirisform::eventFilter(QObject* watched, QEvent* event) {
             return QDialog::eventFilter(watched, event);
         auto* edit = static_cast<QLineEdit*>(watched);
         if (edit->text().trimmed().isEmpty()) {
-            StandartMesaj(QMessageBox::Warning,
-                          edit == m_adi ? QStringLiteral("Lütfen kullanıcı adını giriniz !")
-                                        : QStringLiteral("Lütfen kullanıcı şifresini giriniz !"));
+            standardMessage(QMessageBox::Warning,
+                            edit == m_adi ? QStringLiteral("Lütfen kullanıcı adını giriniz !")
+                                          : QStringLiteral("Lütfen kullanıcı şifresini giriniz !"));
             edit->selectAll();
             edit->setFocus();
         } else if (edit == m_adi) {
@@ -169,7 +169,7 @@ void Tgirisform::Button1Click() {
 void Tgirisform::Devamet(const QString& externalAddress) {
     if (externalAddress.trimmed().isEmpty()) {
         MesajGoster(QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"),
-                    MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam);
+                    MessageKind::Error, {MessageButton::Ok}, MessageButton::Ok);
         m_giris->setEnabled(true);
         Q_EMIT attemptFinished();
         return;
@@ -230,9 +230,9 @@ int Tgirisform::failedLoginsSince(TServerMethods1Client& proxy, const TSonucBilg
 void Tgirisform::completeAttempt(const Answer& answer) {
     m_busy->hide();
     if (!answer.error.isEmpty())
-        StandartMesaj(QMessageBox::Critical, answer.error);
+        standardMessage(QMessageBox::Critical, answer.error);
     if (!answer.ok) {
-        fail(QStringLiteral("Bağlantı Kurulamadı !"), int(MesajTipi::Hata));
+        fail(QStringLiteral("Bağlantı Kurulamadı !"), int(MessageKind::Error));
         return;
     }
     sbilgi->Kopyala(*answer.session);
@@ -262,7 +262,7 @@ void Tgirisform::completeAttempt(const Answer& answer) {
                                            "hatalı şifre denendi.\r\nBu denemeler size ait "
                                            "değilse şifrenizi değiştiriniz.")
                                 .arg(answer.failedLogins),
-                            MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
+                            MessageKind::Warning, {MessageButton::Ok}, MessageButton::Ok);
             if (customerRules(sbilgi->MusteriTipi()).salesperson)
                 CariSec();
             accept();
@@ -271,11 +271,11 @@ void Tgirisform::completeAttempt(const Answer& answer) {
         }
     }
     fail(QStringLiteral("Kullanıcı Adı ve Şifre Hatalı Lütfen Tekrar Deneyiniz !"),
-         int(MesajTipi::Uyari));
+         int(MessageKind::Warning));
 }
 
 void Tgirisform::fail(const QString& text, int kind) {
-    MesajGoster(text, MesajTipi(kind), {Dugme::Tamam}, Dugme::Tamam);
+    MesajGoster(text, MessageKind(kind), {MessageButton::Ok}, MessageButton::Ok);
     m_giris->setEnabled(true);
     m_adi->selectAll();
     m_adi->setFocus();
@@ -296,8 +296,8 @@ void Tgirisform::IstekFormuAc(const QString& webBase) {
     Tformistekyeni form(this);
     form.setWindowTitle(QStringLiteral("Zerda Otomotiv B2B İstek Formu"));
     // Nothing is encoded; the value after kullanici= is one blank.
-    form.Git(webBase + QStringLiteral("formmailgonder.aspx?carino=0&kullanici= &id=") +
-             BilgisayarIdAl());
+    form.openAddress(webBase + QStringLiteral("formmailgonder.aspx?carino=0&kullanici= &id=") +
+                     BilgisayarIdAl());
     form.exec();
 }
 

@@ -26,7 +26,7 @@ Tformistekyeni::Tformistekyeni(QWidget* owner) : QDialog(owner), m_sitem(new Web
     layout->addLayout(buttons);
 }
 
-void Tformistekyeni::Git(const QString& address) {
+void Tformistekyeni::openAddress(const QString& address) {
     m_sitem->Navigate(QUrl(address, QUrl::TolerantMode));
 }
 

@@ -15,7 +15,7 @@ class Tformistekyeni : public QDialog {
 public:
     explicit Tformistekyeni(QWidget* owner = nullptr);
     // Shows the page at the address, taken as it is written.
-    void Git(const QString& address);
+    void openAddress(const QString& address);
     QUrl address() const;
     WebPanel* sitem() const { return m_sitem; }
 

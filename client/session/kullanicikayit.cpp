@@ -183,7 +183,8 @@ bool Tkullanicikayit::Kontrol() {
         if (e->text().trimmed().isEmpty()) {
             e->selectAll();
             e->setFocus();
-            MesajGoster(QString::fromUtf8(message), MesajTipi::Uyari, {Dugme::Tamam}, Dugme::Tamam);
+            MesajGoster(QString::fromUtf8(message), MessageKind::Warning, {MessageButton::Ok},
+                        MessageButton::Ok);
             return false;
         }
     }
@@ -217,8 +218,8 @@ void Tkullanicikayit::SifreIstegiGonder() {
             m_sending = false;
             m_gonder->setEnabled(true);
             if (sent)
-                MesajGoster(QStringLiteral("İsteğiniz Gönderildi!"), MesajTipi::Bilgi,
-                            {Dugme::Tamam}, Dugme::Tamam);
+                MesajGoster(QStringLiteral("İsteğiniz Gönderildi!"), MessageKind::Information,
+                            {MessageButton::Ok}, MessageButton::Ok);
             else
                 reportFailure(sent.failure());
             Q_EMIT sendFinished(sent.ok());

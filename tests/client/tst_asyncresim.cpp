@@ -86,7 +86,7 @@ private Q_SLOTS:
         QFETCH(QString, contentType);
         QFETCH(QByteArray, body);
         QFETCH(bool, shown);
-        const QImage picture = TAsyncResim::ResimYukle(contentType, body);
+        const QImage picture = TAsyncResim::decodePicture(contentType, body);
         QCOMPARE(!picture.isNull(), shown);
         if (shown)
             QCOMPARE(picture.size(), QSize(40, 20));

@@ -66,12 +66,12 @@ private Q_SLOTS:
     void counterCaptions() {
         const QLocale before;
         QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
-        QCOMPARE(sayacBasligi(12, QStringLiteral("Sepet")), QStringLiteral("12=Sepet"));
-        QCOMPARE(sayacBasligi(3.0, QStringLiteral("Bakiyeler")), QStringLiteral("3=Bakiyeler"));
+        QCOMPARE(counterCaption(12, QStringLiteral("Sepet")), QStringLiteral("12=Sepet"));
+        QCOMPARE(counterCaption(3.0, QStringLiteral("Bakiyeler")), QStringLiteral("3=Bakiyeler"));
         for (const int count : {1000, 1234, 123456}) {
-            QCOMPARE(BaslikAyir(sayacBasligi(double(count), QStringLiteral("Bakiyeler"))).sayi,
+            QCOMPARE(BaslikAyir(counterCaption(double(count), QStringLiteral("Bakiyeler"))).sayi,
                      count);
-            QCOMPARE(BaslikAyir(sayacBasligi(count, QStringLiteral("Sepet"))).sayi, count);
+            QCOMPARE(BaslikAyir(counterCaption(count, QStringLiteral("Sepet"))).sayi, count);
         }
         QLocale::setDefault(before);
     }

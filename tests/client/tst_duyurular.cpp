@@ -41,7 +41,7 @@ class TestDuyurular : public QObject {
             w.resize(1366, 700);
         }
         bool showAnnouncements() {
-            QSignalSpy done(w.duyuruSekmesi(), &Duyurular::loadFinished);
+            QSignalSpy done(w.newsTab(), &Duyurular::loadFinished);
             pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("sTabSheetduyuru")));
             return done.wait(20000);
         }
@@ -56,7 +56,7 @@ class TestDuyurular : public QObject {
                 return window && advert ? advert(*window) : int(QDialog::Rejected);
             });
             QSignalSpy finished(&w, &TForm1::startupFinished);
-            w.BaslangicGorevi();
+            w.runStartup();
             const bool ok = finished.wait(30000);
             // The adverts are offered right after the signal.
             QTest::qWait(50);
@@ -152,7 +152,7 @@ private Q_SLOTS:
                 QCOMPARE(window.view->value(clicked, 0).value<QImage>().size(), QSize(600, 400));
             window.view->setCurrentIndex(window.view->model()->index(clicked, 0));
         }
-        window.w.duyuruSekmesi()->cxGridduyuruBandedDuyuruDblClick();
+        window.w.newsTab()->cxGridduyuruBandedDuyuruDblClick();
         QCOMPARE(window.currentTab(), tab);
         QCOMPARE(window.search(), search);
     }
@@ -164,7 +164,7 @@ private Q_SLOTS:
         window.w.bagc().setParam(QStringLiteral("Port"),
                                  QString::number(AppServerProcess::freePort()));
         window.pages->setCurrentIndex(0);
-        QSignalSpy done(window.w.duyuruSekmesi(), &Duyurular::loadFinished);
+        QSignalSpy done(window.w.newsTab(), &Duyurular::loadFinished);
         MessageCounter told;
         window.pages->setCurrentWidget(
             window.pages->findChild<QWidget*>(QStringLiteral("sTabSheetduyuru")));
@@ -213,7 +213,7 @@ private Q_SLOTS:
         QCOMPARE(window.currentTab(), QStringLiteral("syeniler"));
         QCOMPARE(window.w.acilisAdet(), 3);
 
-        Bantlar* b = window.w.bantlar();
+        Banners* b = window.w.banners();
         QCOMPARE(b->kayanyazi()->itemCount(), 1);
         QCOMPARE(b->kayanyazi()->item(0).style, TRealTimeMarquee::Style::Markup);
         QVERIFY(b->kayanyazi()->active());
@@ -275,10 +275,10 @@ private Q_SLOTS:
         }));
         QCOMPARE(window.w.findChild<QLabel*>(QStringLiteral("RxGIFAnimator2"))->height(),
                  topHeight);
-        QCOMPARE(window.w.bantlar()->Panel5()->height(), panelHeight);
-        QCOMPARE(window.w.bantlar()->RealTimeMarquee1()->isVisible(), panelHeight > 40);
-        QCOMPARE(window.w.bantlar()->kayanyazi()->itemCount(), scrollingItems);
-        QVERIFY(window.w.bantlar()->kayanyazi()->active());
+        QCOMPARE(window.w.banners()->Panel5()->height(), panelHeight);
+        QCOMPARE(window.w.banners()->RealTimeMarquee1()->isVisible(), panelHeight > 40);
+        QCOMPARE(window.w.banners()->kayanyazi()->itemCount(), scrollingItems);
+        QVERIFY(window.w.banners()->kayanyazi()->active());
         QCOMPARE(window.w.acilisAdet(), adverts);
         QCOMPARE(offered, adverts > 0 ? 1 : 0);
         QCOMPARE(window.currentTab(), QStringLiteral("sstoklistesi"));
@@ -294,8 +294,8 @@ private Q_SLOTS:
         const bool started = window.startUp({});
         QVERIFY(sql(QStringLiteral("ALTER TABLE ayarlar_gecici RENAME TO ayarlar")));
         QVERIFY(started);
-        QCOMPARE(window.w.bantlar()->kayanyazi()->itemCount(), 0);
-        QCOMPARE(window.w.bantlar()->Panel5()->height(), 88);
+        QCOMPARE(window.w.banners()->kayanyazi()->itemCount(), 0);
+        QCOMPARE(window.w.banners()->Panel5()->height(), 88);
         QCOMPARE(window.w.acilisAdet(), 3);
         QCOMPARE(window.pages->tabText(1).section(QLatin1Char('='), 1), QStringLiteral("Sepet"));
     }

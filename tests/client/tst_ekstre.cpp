@@ -65,7 +65,7 @@ class TestEkstre : public QObject {
             signIn(w.bagc(), session);
         }
         bool showStatement() {
-            QSignalSpy done(w.ekstre(), &CariEkstre::loadFinished);
+            QSignalSpy done(w.statementTab(), &StatementTab::loadFinished);
             pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("sccariekstre")));
             return done.wait(20000) && !done.first().at(0).toBool();
         }
@@ -111,7 +111,7 @@ private Q_SLOTS:
             e.FieldByName(QStringLiteral("ALACAK")).setValue(alacak);
             e.Post();
         }
-        CariEkstre::BakiyeHesapla(e);
+        StatementTab::BakiyeHesapla(e);
         QStringList flags;
         QList<double> balances;
         for (int row = 0; row < e.RecordCount(); ++row) {
@@ -140,7 +140,7 @@ private Q_SLOTS:
     void documentKind() {
         QFETCH(QString, name);
         QFETCH(int, kind);
-        QCOMPARE(CariEkstre::EvrakTuru(name), kind);
+        QCOMPARE(StatementTab::EvrakTuru(name), kind);
     }
 
     // The statement as the server keeps it, with the balance after the last row; an account
@@ -197,7 +197,7 @@ private Q_SLOTS:
                 v->column(v->objectName() + QStringLiteral("STOKHAR_INDIRIM1"))->caption;
             return 0;
         });
-        win.w.ekstre()->H1Click();
+        win.w.statementTab()->H1Click();
         const int row =
             win.w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView4"))->focusedRow();
         ClientDataSet& e = win.w.EKSTRE;
@@ -271,7 +271,7 @@ private Q_SLOTS:
         });
         MessageBox::resetLog();
         MessageCounter connectionMessages;
-        win.w.ekstre()->H1Click();
+        win.w.statementTab()->H1Click();
         setUrlOpener({});
         QCOMPARE(rows, 1);
         QCOMPARE(pdf, receipt);
@@ -293,8 +293,9 @@ private Q_SLOTS:
     // named with "&" and "#" whole, and the balance as given.
     void paymentAddressArrivesWhole() {
         const QString firm = QStringLiteral("Yılmaz & Oğulları #2");
-        const QUrl url = SanalPos::odemeAdresi(QStringLiteral("https://b2b.example/"), 7, firm,
-                                               QStringLiteral("1.234,56"), QStringLiteral("a1&b"));
+        const QUrl url =
+            PaymentTab::paymentAddress(QStringLiteral("https://b2b.example/"), 7, firm,
+                                       QStringLiteral("1.234,56"), QStringLiteral("a1&b"));
         const QUrlQuery query(url);
         QCOMPARE(url.path(), QStringLiteral("/lalekart.html"));
         QCOMPARE(query.queryItemValue(QStringLiteral("carino")), QStringLiteral("7"));
@@ -347,7 +348,7 @@ private Q_SLOTS:
             win.w.bagc().setParam(QStringLiteral("Port"),
                                   QString::number(AppServerProcess::freePort()));
         MessageBox::setNextAnswer(kSonucTamam);
-        QSignalSpy loaded(win.w.findChild<SanalPos*>(), &SanalPos::loaded);
+        QSignalSpy loaded(win.w.findChild<PaymentTab*>(), &PaymentTab::loaded);
         win.pages->setCurrentWidget(win.pages->findChild<QWidget*>(QStringLiteral("ss")));
         // The tab shows at once; the balance and the link come on a worker.
         QCOMPARE(MessageBox::shownCount(), 0);

@@ -53,7 +53,7 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         setNextSaveFileName(dir.filePath(QStringLiteral("sepet.xlsx")));
-        const QString written = excelKaydet(nullptr, view);
+        const QString written = saveToExcel(nullptr, view);
         QCOMPARE(written, dir.filePath(QStringLiteral("sepet.xls")));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("sepet.xlsx"))));
 
@@ -97,7 +97,7 @@ private Q_SLOTS:
         ClientDataSet ds;
         TcxGrid grid(QStringLiteral("g"), QStringLiteral("v"));
         setNextSaveFileName(QString());
-        QCOMPARE(excelKaydet(nullptr, grid.view()), QString());
+        QCOMPARE(saveToExcel(nullptr, grid.view()), QString());
     }
 
     void unwritableFolderIsAnError() {

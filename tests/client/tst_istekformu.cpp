@@ -96,7 +96,7 @@ private Q_SLOTS:
         Settings::override(Setting::EmbeddedBrowser, QStringLiteral("0"));
         Tformistekyeni form;
         form.setWindowTitle(QStringLiteral("Zerda Otomotiv B2B İstek Formu"));
-        form.Git(formAddress());
+        form.openAddress(formAddress());
         form.show();
         QCOMPARE(m_opened.size(), 1);
         QCOMPARE(m_opened[0].toDisplayString(), formAddress());
@@ -116,7 +116,7 @@ private Q_SLOTS:
         Settings::override(Setting::EmbeddedBrowser, QStringLiteral("0"));
         setUrlOpener([](const QUrl&) { return false; });
         Tformistekyeni form;
-        form.Git(formAddress());
+        form.openAddress(formAddress());
         setUrlOpener([this](const QUrl& url) {
             m_opened << url;
             return true;
@@ -130,7 +130,7 @@ private Q_SLOTS:
         Settings::override(Setting::WebSandbox, QStringLiteral("0"));
         Tformistekyeni form;
         QSignalSpy loaded(form.sitem(), &WebPanel::loadFinished);
-        form.Git(formAddress());
+        form.openAddress(formAddress());
         form.show();
         QVERIFY(form.sitem()->embedded());
         QVERIFY(loaded.wait(30000));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         Tformistekyeni form;
         QSignalSpy loaded(form.sitem(), &WebPanel::loadFinished);
         QSignalSpy fellBack(form.sitem(), &WebPanel::fellBack);
-        form.Git(formAddress());
+        form.openAddress(formAddress());
         form.show();
         QVERIFY(loaded.wait(30000));
         form.sitem()->view()->setUrl(QUrl(QStringLiteral("chrome://kill")));

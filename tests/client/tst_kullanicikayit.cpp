@@ -150,8 +150,8 @@ private Q_SLOTS:
         form->Button2Click();
         QCOMPARE(MessageBox::shownCount(), 1);
         QCOMPARE(MessageBox::lastMessage()->text, message);
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Uyari);
-        QCOMPARE(MessageBox::lastMessage()->buttons, QList<Dugme>{Dugme::Tamam});
+        QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Warning);
+        QCOMPARE(MessageBox::lastMessage()->buttons, QList<MessageButton>{MessageButton::Ok});
         QCOMPARE(QApplication::focusWidget()->objectName(), focused);
         QVERIFY(!form->busy());
         QCOMPARE(requests(), before);
@@ -174,7 +174,7 @@ private Q_SLOTS:
             QCOMPARE(finished.last().at(0).toBool(), true);
             QCOMPARE(MessageBox::shownCount(), press);
             QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("İsteğiniz Gönderildi!"));
-            QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Bilgi);
+            QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Information);
         }
         QCOMPARE(requests(), before + 2);
         QCOMPARE(form->edit("yetkili")->text(), QStringLiteral(" Ayşe Kaya "));  // not cleared

@@ -156,7 +156,7 @@ private Q_SLOTS:
     }
 
     void init() {
-        QFile::remove(ayarDosyasi());
+        QFile::remove(settingsFilePath());
         m_exits.clear();
         m_opened.clear();
         m_started.clear();
@@ -169,22 +169,22 @@ private Q_SLOTS:
     // it is to be remembered, and forgotten there when it is not.
     void settingsFile() {
         const QString demo = QStringLiteral("kullanici/DEMO");
-        GirisAyari read;
-        QVERIFY(!AyarOku(ayarDosyasi(), read));
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), true});
-        QFile file(ayarDosyasi());
+        LoginSettings read;
+        QVERIFY(!AyarOku(settingsFilePath(), read));
+        AyarKaydet(settingsFilePath(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), true});
+        QFile file(settingsFilePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(file.readAll()),
                  QStringLiteral("[kullanici]\nisim=DEMO\nhatırla=1\n"));
         file.close();
         QCOMPARE(m_secrets.secrets.value(demo), QStringLiteral("ŞİFRE1"));
-        QVERIFY(AyarOku(ayarDosyasi(), read));
+        QVERIFY(AyarOku(settingsFilePath(), read));
         QCOMPARE(read.isim, QStringLiteral("DEMO"));
         QCOMPARE(read.sifre, QStringLiteral("ŞİFRE1"));
         QVERIFY(read.hatirla);
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), false});
+        AyarKaydet(settingsFilePath(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), false});
         QVERIFY(!m_secrets.secrets.contains(demo));
-        QVERIFY(AyarOku(ayarDosyasi(), read));
+        QVERIFY(AyarOku(settingsFilePath(), read));
         QVERIFY(!read.hatirla);
         QVERIFY(read.sifre.isEmpty());
         for (const QByteArray& text : {QByteArray("[kullanici]\nisim=X\n"),
@@ -192,14 +192,14 @@ private Q_SLOTS:
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write(text);
             file.close();
-            QVERIFY(AyarOku(ayarDosyasi(), read));
+            QVERIFY(AyarOku(settingsFilePath(), read));
             QVERIFY(read.hatirla);  // missing or unreadable: true
             QVERIFY(read.sifre.isEmpty());
         }
         // A store that can't be reached keeps nothing, and the file still holds no password.
         m_secrets.reachable = false;
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), true});
-        QVERIFY(AyarOku(ayarDosyasi(), read));
+        AyarKaydet(settingsFilePath(), {QStringLiteral("DEMO"), QStringLiteral("ŞİFRE1"), true});
+        QVERIFY(AyarOku(settingsFilePath(), read));
         m_secrets.reachable = true;
         QVERIFY(read.sifre.isEmpty());
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -216,14 +216,14 @@ private Q_SLOTS:
     }
     void aPasswordLeftInTheFileIsMoved() {
         QFETCH(bool, remember);
-        QFile file(ayarDosyasi());
+        QFile file(settingsFilePath());
         QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(QStringLiteral("[kullanici]\nisim=DEMO\nsifre=1234\nhatırla=%1\n")
                        .arg(remember ? 1 : 0)
                        .toUtf8());
         file.close();
-        GirisAyari read;
-        QVERIFY(AyarOku(ayarDosyasi(), read));
+        LoginSettings read;
+        QVERIFY(AyarOku(settingsFilePath(), read));
         QCOMPARE(read.sifre, remember ? QStringLiteral("1234") : QString());
         QCOMPARE(m_secrets.secrets.value(QStringLiteral("kullanici/DEMO")), read.sifre);
         QVERIFY(file.open(QIODevice::ReadOnly));
@@ -237,13 +237,13 @@ private Q_SLOTS:
         const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
                             QFileDevice::ReadOther | QFileDevice::WriteOther;
         const mode_t mask = umask(0);
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
-        QCOMPARE(QFile::permissions(ayarDosyasi()) & (ownerOnly | others), ownerOnly);
-        QVERIFY(QFile::setPermissions(ayarDosyasi(),
+        AyarKaydet(settingsFilePath(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
+        QCOMPARE(QFile::permissions(settingsFilePath()) & (ownerOnly | others), ownerOnly);
+        QVERIFY(QFile::setPermissions(settingsFilePath(),
                                       ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther));
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
+        AyarKaydet(settingsFilePath(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
         umask(mask);
-        QCOMPARE(QFile::permissions(ayarDosyasi()) & (ownerOnly | others), ownerOnly);
+        QCOMPARE(QFile::permissions(settingsFilePath()) & (ownerOnly | others), ownerOnly);
     }
 
     void dialogReadsTheRememberedEntries() {
@@ -253,7 +253,7 @@ private Q_SLOTS:
             QVERIFY(fresh.findChild<QLineEdit*>(QStringLiteral("adi"))->text().isEmpty());
             QCOMPARE(fresh.idsi, QStringLiteral("WS-7A12"));
         }
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
+        AyarKaydet(settingsFilePath(), {QStringLiteral("DEMO"), QStringLiteral("1234"), true});
         {
             Tgirisform remembered;
             QCOMPARE(remembered.findChild<QLineEdit*>(QStringLiteral("adi"))->text(),
@@ -261,7 +261,7 @@ private Q_SLOTS:
             QCOMPARE(remembered.findChild<QLineEdit*>(QStringLiteral("sifre"))->text(),
                      QStringLiteral("1234"));
         }
-        AyarKaydet(ayarDosyasi(), {QStringLiteral("DEMO"), QStringLiteral("1234"), false});
+        AyarKaydet(settingsFilePath(), {QStringLiteral("DEMO"), QStringLiteral("1234"), false});
         Tgirisform forgotten;
         QVERIFY(!forgotten.findChild<QCheckBox*>(QStringLiteral("benihatirla"))->isChecked());
         QVERIFY(forgotten.findChild<QLineEdit*>(QStringLiteral("adi"))->text().isEmpty());
@@ -335,13 +335,13 @@ private Q_SLOTS:
         sql(storedPassword(QStringLiteral("DEMO"), kDemoPassword));
         QVERIFY(shown.has_value());
         QCOMPARE(shown->text, message);
-        QCOMPARE(shown->kind, MesajTipi::Uyari);
+        QCOMPARE(shown->kind, MessageKind::Warning);
         QVERIFY(dialog.isVisible());
         QVERIFY(dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->isEnabled());
         QCOMPARE(dialog.findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
                  QStringLiteral("Giriş!"));
         // An inactive user whose entries matched had them remembered.
-        QCOMPARE(QFile::exists(ayarDosyasi()),
+        QCOMPARE(QFile::exists(settingsFilePath()),
                  QTest::currentDataTag() == QByteArray("inactive user"));
         QVERIFY(m_exits.isEmpty());
     }
@@ -355,8 +355,8 @@ private Q_SLOTS:
         QCOMPARE(f.session.CARINO(), 1);
         QCOMPARE(f.session.Disip(), QStringLiteral("127.0.0.1"));
         QCOMPARE(f.session.BILGISAYARID(), QStringLiteral("WS-7A12"));
-        GirisAyari saved;
-        QVERIFY(AyarOku(ayarDosyasi(), saved));
+        LoginSettings saved;
+        QVERIFY(AyarOku(settingsFilePath(), saved));
         QCOMPARE(saved.isim, QStringLiteral("DEMO"));
     }
 
@@ -566,7 +566,7 @@ private Q_SLOTS:
 
     void progressText() {
         QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
-        QCOMPARE(Tdosyaindir::ilerlemeYazisi(1024 * 1024, 2 * 1024 * 1024),
+        QCOMPARE(Tdosyaindir::progressText(1024 * 1024, 2 * 1024 * 1024),
                  QStringLiteral("Bilgi: %50,00  İndirilen: 1,00/2,00 Mb"));
         QLocale::setDefault(QLocale::c());
         Tdosyaindir window(nullptr, 4);
@@ -583,7 +583,7 @@ private Q_SLOTS:
         Tgirisform& dialog = f.dialog;
         auto shown = attempt(dialog, QStringLiteral("DEMO"), QStringLiteral("1234"));
         QCOMPARE(shown->text, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyiniz !"));
-        QCOMPARE(shown->kind, MesajTipi::Hata);
+        QCOMPARE(shown->kind, MessageKind::Error);
         Settings::override(Setting::IpLookupBase,
                            QStringLiteral("http://127.0.0.1:%1").arg(m_server->port()));
 

@@ -106,7 +106,7 @@ private Q_SLOTS:
         const int before = outboxCount();
         QVERIFY(!f.send(subject, text).has_value());
         QCOMPARE(MessageBox::lastMessage()->text, warning);
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Uyari);
+        QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Warning);
         QVERIFY(f.form->focusWidget());
         QCOMPARE(f.form->focusWidget()->objectName(), focused);
         QCOMPARE(outboxCount(), before);
@@ -133,7 +133,7 @@ private Q_SLOTS:
         const int before = outboxCount();
         QCOMPARE(f.send(QStringLiteral(" Fiyat sorusu "), text), std::optional<bool>(true));
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Mail Gönderildi !"));
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Bilgi);
+        QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Information);
         QCOMPARE(outboxCount(), before + 1);
         QCOMPARE(lastMail().value(QStringLiteral("konu")).toString(), sent);
         QCOMPARE(lastMail().value(QStringLiteral("baslik")).toString(),

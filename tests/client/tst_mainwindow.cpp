@@ -163,7 +163,7 @@ private Q_SLOTS:
                 c->userMayShow = shown;
             }
         w.sbilgi().setMusteriTipi(type);
-        w.MusteriTipineGoreAyarla();
+        w.adaptToCustomerType();
         auto shown = [&](const char* name) {
             const GridColumn* c = w.findChild<GridColumn*>(QLatin1String(name));
             if (c->visible() != c->userMayShow)
@@ -202,9 +202,9 @@ private Q_SLOTS:
         QVERIFY(m_exits.isEmpty());
         const auto asked = MessageBox::lastMessage();
         QCOMPARE(asked->text, QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"));
-        QCOMPARE(asked->kind, MesajTipi::Soru);
-        QCOMPARE(asked->buttons, (QList<Dugme>{Dugme::Evet, Dugme::Hayir}));
-        QCOMPARE(asked->defaultButton, Dugme::Evet);
+        QCOMPARE(asked->kind, MessageKind::Question);
+        QCOMPARE(asked->buttons, (QList<MessageButton>{MessageButton::Yes, MessageButton::No}));
+        QCOMPARE(asked->defaultButton, MessageButton::Yes);
 
         MessageBox::setNextAnswer(kSonucEvet);
         w.findChild<QAction*>(QStringLiteral("G1"))->trigger();  // "Çıkış" asks the same
@@ -245,7 +245,7 @@ private Q_SLOTS:
             signIn(w.bagc(), w.sbilgi());
         }
         QSignalSpy finished(&w, &TForm1::startupFinished);
-        w.BaslangicGorevi();
+        w.runStartup();
         QVERIFY(finished.wait(20000));
         Settings::override(Setting::B2BPort, QString());
 
@@ -292,7 +292,7 @@ private Q_SLOTS:
         Settings::override(Setting::B2BPort, QString::number(AppServerProcess::freePort()));
         TForm1 w;
         QSignalSpy finished(&w, &TForm1::startupFinished);
-        w.BaslangicGorevi();
+        w.runStartup();
         // The start-up tries the server once for its few seconds and says so once.
         QVERIFY(finished.wait(60000));
         Settings::override(Setting::B2BPort, QString());
@@ -301,7 +301,7 @@ private Q_SLOTS:
         QCOMPARE(MessageBox::shownCount(), 1);
         QCOMPARE(MessageBox::lastMessage()->text,
                  QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Hata);
+        QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Error);
     }
 };
 

@@ -40,7 +40,7 @@ void answerWhenOpen(const QString& label, const std::function<void(QMessageBox*)
 class TestMessageBox : public QObject {
     Q_OBJECT
     int m_sounds = 0;
-    MesajTipi m_lastSound = MesajTipi::Bilgi;
+    MessageKind m_lastSound = MessageKind::Information;
 
 private Q_SLOTS:
     // Under any locale of the machine (the C locale of many machines, an English one), the
@@ -104,7 +104,7 @@ private Q_SLOTS:
     }
 
     void initTestCase() {
-        MessageBox::setSoundPlayer([this](MesajTipi kind) {
+        MessageBox::setSoundPlayer([this](MessageKind kind) {
             ++m_sounds;
             m_lastSound = kind;
         });
@@ -124,18 +124,19 @@ private Q_SLOTS:
             fontSize = box->font().pointSize();
         });
         const int result = MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"),
-                                       MesajTipi::Soru, {Dugme::Evet, Dugme::Hayir}, Dugme::Hayir);
+                                       MessageKind::Question,
+                                       {MessageButton::Yes, MessageButton::No}, MessageButton::No);
         QCOMPARE(result, 6);
         QCOMPARE(caption, QStringLiteral("Soru"));
         QCOMPARE(focused, QStringLiteral("Hayır"));
         labels.sort();
         QCOMPARE(labels, (QStringList{QStringLiteral("Evet"), QStringLiteral("Hayır")}));
         QCOMPARE(fontSize, 15);
-        QCOMPARE(m_lastSound, MesajTipi::Soru);
+        QCOMPARE(m_lastSound, MessageKind::Question);
 
         answerWhenOpen(QStringLiteral("Hayır"));
-        QCOMPARE(MesajGoster(QStringLiteral("?"), MesajTipi::Soru, {Dugme::Evet, Dugme::Hayir},
-                             Dugme::Evet),
+        QCOMPARE(MesajGoster(QStringLiteral("?"), MessageKind::Question,
+                             {MessageButton::Yes, MessageButton::No}, MessageButton::Yes),
                  7);
     }
 
@@ -148,7 +149,7 @@ private Q_SLOTS:
         });
         const int sounds = m_sounds;
         QCOMPARE(MesajGoster(QStringLiteral("Bağlantı Hatası \r\nLütfen Sonra Tekrar Deneyiniz !"),
-                             MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam),
+                             MessageKind::Error, {MessageButton::Ok}, MessageButton::Ok),
                  1);
         QCOMPARE(caption, QStringLiteral("Hata"));
         QCOMPARE(text, QStringLiteral("Bağlantı Hatası \nLütfen Sonra Tekrar Deneyiniz !"));
@@ -166,14 +167,14 @@ private Q_SLOTS:
     void captionsOfEveryKind() {
         QFETCH(int, kind);
         QFETCH(QString, caption);
-        const auto box = mesajKutusuYap(nullptr, QStringLiteral("x"), MesajTipi(kind),
-                                        {Dugme::Tamam}, Dugme::Tamam);
+        const auto box = makeMessageBox(nullptr, QStringLiteral("x"), MessageKind(kind),
+                                        {MessageButton::Ok}, MessageButton::Ok);
         QCOMPARE(box->windowTitle(), caption);
     }
 
     void defaultButtonOutsideTheSetMovesNothing() {
-        const auto box = mesajKutusuYap(nullptr, QStringLiteral("x"), MesajTipi::Bilgi,
-                                        {Dugme::Tamam}, Dugme::Hayir);
+        const auto box = makeMessageBox(nullptr, QStringLiteral("x"), MessageKind::Information,
+                                        {MessageButton::Ok}, MessageButton::No);
         QVERIFY(!box->defaultButton() || box->defaultButton()->text() == QStringLiteral("Tamam"));
         QCOMPARE(box->buttons().size(), 1);
     }
@@ -181,8 +182,8 @@ private Q_SLOTS:
     void nextAnswerShowsNothing() {
         MessageBox::resetLog();
         MessageBox::setNextAnswer(7);
-        QCOMPARE(MesajGoster(QStringLiteral("Sipariş Onay"), MesajTipi::Soru,
-                             {Dugme::Evet, Dugme::Hayir}, Dugme::Evet),
+        QCOMPARE(MesajGoster(QStringLiteral("Sipariş Onay"), MessageKind::Question,
+                             {MessageButton::Yes, MessageButton::No}, MessageButton::Yes),
                  7);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Sipariş Onay"));
         QCOMPARE(MessageBox::shownCount(), 1);
@@ -192,7 +193,8 @@ private Q_SLOTS:
     // message box, the platform's plain box, the error report and the program's labels.
     void serverTextsStayPlain() {
         const QString text = QStringLiteral("<a href=\"http://kotu.example/\">Tıklayın</a>");
-        QCOMPARE(mesajKutusuYap(nullptr, text, MesajTipi::Hata, {Dugme::Tamam}, Dugme::Tamam)
+        QCOMPARE(makeMessageBox(nullptr, text, MessageKind::Error, {MessageButton::Ok},
+                                MessageButton::Ok)
                      ->textFormat(),
                  Qt::PlainText);
         for (int shown = 0; shown < 2; ++shown) {
@@ -202,7 +204,7 @@ private Q_SLOTS:
             });
             if (shown == 0) {
                 MessageBox::clearNextAnswer();
-                StandartMesaj(QMessageBox::Warning, text);
+                standardMessage(QMessageBox::Warning, text);
             } else {
                 Application::installReporters();
                 reportError(text);

@@ -154,7 +154,7 @@ private Q_SLOTS:
                      QStringLiteral("Tarih 1:"));
         QCOMPARE(dates.findChild<QPushButton*>(QStringLiteral("Button1"))->text(),
                  QStringLiteral("Seç"));
-        dates.tekTarih();
+        dates.singleDate();
         QVERIFY(
             !dates.findChild<QDateEdit*>(QStringLiteral("DateTimePicker2"))->isVisibleTo(&dates));
         QVERIFY(!dates.findChild<QLabel*>(QStringLiteral("Label2"))->isVisibleTo(&dates));
@@ -168,7 +168,7 @@ private Q_SLOTS:
     void accountSummaryReplacedOrGone() {
         auto s = selection(QStringLiteral("TEMSILCI"), 2);
         QVERIFY(s->focus(2));
-        const QString path = Tseccari::raporYolu(6, 2);
+        const QString path = Tseccari::reportPath(6, 2);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("rapor8.pdf"));
         oldFileAt(path);
         DialogsSeen seen;
@@ -189,7 +189,7 @@ private Q_SLOTS:
         MessageBox::resetLog();
         MessageCounter messages;
         opened.clear();
-        QCOMPARE(Tseccari::raporYolu(7, 1), path);
+        QCOMPARE(Tseccari::reportPath(7, 1), path);
         QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved, [&] {
             s->window.RaporAl(7, 1, QDate::currentDate(), QDate::currentDate(), QString());
         }));
@@ -211,7 +211,7 @@ private Q_SLOTS:
         DialogsSeen seen;
         chooseDates(seen);
         setUrlOpener([](const QUrl&) { return true; });
-        const QString path = Tseccari::raporYolu(7, 1);
+        const QString path = Tseccari::reportPath(7, 1);
         QFile::remove(path);
         QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved,
                             [&] { s->window.CariAlSatTablosuSatcl1Click(); }));
@@ -227,7 +227,7 @@ private Q_SLOTS:
                 .toString();
         QVERIFY2(text.contains(QStringLiteral("Satıcı: ") + rowsSalesperson),
                  qPrintable(text.left(400)));
-        QVERIFY(!QFile::exists(Tseccari::raporYolu(7, 3)));
+        QVERIFY(!QFile::exists(Tseccari::reportPath(7, 3)));
     }
 
     // The receivables of all accounts: "rapor6.pdf" whatever is focused; a type-2 session sends
@@ -248,7 +248,7 @@ private Q_SLOTS:
         DialogsSeen seen;
         chooseDates(seen);
         setUrlOpener([](const QUrl&) { return true; });
-        const QString path = Tseccari::raporYolu(6, 0);
+        const QString path = Tseccari::reportPath(6, 0);
         QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("rapor6.pdf"));
         QFile::remove(path);
         QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved,
@@ -279,7 +279,7 @@ private Q_SLOTS:
         QVERIFY(done.wait(20000));
         QVERIFY(done.last().at(0).toBool());
 
-        TcxGridView* view = w.siparisGrid()->view();
+        TcxGridView* view = w.orderGrid()->view();
         GridGroups* groups = view->groups();
         const int salespersonField = w.siparis.FieldIndex(QStringLiteral("SATICIADI"));
         const int accountField = w.siparis.FieldIndex(QStringLiteral("CARINO"));
@@ -302,7 +302,7 @@ private Q_SLOTS:
             view->gridColumns().indexOf(view->column(view->objectName() + QStringLiteral("TARIH")));
         QCOMPARE(groups->summaryText(0, date), QString::number(w.siparis.RecordCount()));
         QCOMPARE(groups->summaryText(0, amount),
-                 w.siparisGrid()->footerText(view->gridColumns().at(amount)));
+                 w.orderGrid()->footerText(view->gridColumns().at(amount)));
         QVERIFY(!view->isColumnHidden(date) &&
                 view->isColumnHidden(view->gridColumns().indexOf(
                     view->column(view->objectName() + QStringLiteral("SATICIADI")))));
@@ -311,11 +311,11 @@ private Q_SLOTS:
         w.Button1Click();
         QVERIFY(done.wait(20000));
         QVERIFY(w.stok.RecordCount() > 0);
-        QCOMPARE(w.stokGrid()->view()->focusedRow(), 0);
+        QCOMPARE(w.stockGrid()->view()->focusedRow(), 0);
         for (const char* field : {"MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"})
-            QVERIFY(!w.stokGrid()
-                         ->footerText(w.stokGrid()->view()->column(
-                             w.stokGrid()->view()->objectName() + QLatin1String(field)))
+            QVERIFY(!w.stockGrid()
+                         ->footerText(w.stockGrid()->view()->column(
+                             w.stockGrid()->view()->objectName() + QLatin1String(field)))
                          .isEmpty());
 
         const int rows = w.stok.RecordCount();

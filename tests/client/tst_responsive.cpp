@@ -105,20 +105,18 @@ private Q_SLOTS:
         MessageCounter told;
 
         StallMeter meter;
-        QVERIFY(stepAndWait(&w, &TForm1::startupFinished, [&] { w.BaslangicGorevi(); }));
-        QVERIFY(stepAndWait(&w.sepetim(), &Sepet::loaded, [&] { tab("ssepet"); }));
-        SiparisPaneli& panel = w.siparisPaneli();
-        QVERIFY(
-            stepAndWait(&panel, &SiparisPaneli::companiesLoaded, [&] { panel.KargolarGetir(1); }));
-        QVERIFY(
-            stepAndWait(&panel, &SiparisPaneli::orderSent, [&] { panel.SiparisGonder(1, 1, 1); }));
-        QVERIFY(stepAndWait(&w.sepetim(), &Sepet::selectionSaved, [&] {
-            w.sepetim().SecimGuncelle({1, 2}, 1);
+        QVERIFY(stepAndWait(&w, &TForm1::startupFinished, [&] { w.runStartup(); }));
+        QVERIFY(stepAndWait(&w.basketTab(), &Sepet::loaded, [&] { tab("ssepet"); }));
+        OrderPanel& panel = w.orderPanel();
+        QVERIFY(stepAndWait(&panel, &OrderPanel::companiesLoaded, [&] { panel.KargolarGetir(1); }));
+        QVERIFY(stepAndWait(&panel, &OrderPanel::orderSent, [&] { panel.SiparisGonder(1, 1, 1); }));
+        QVERIFY(stepAndWait(&w.basketTab(), &Sepet::selectionSaved, [&] {
+            w.basketTab().SecimGuncelle({1, 2}, 1);
         }));
         {
             Tstokayarinti dialog(&w, 7);
-            QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::pictureFetched,
-                                [&] { w.urunAcici()->ResimGetir(7, dialog); }));
+            QVERIFY(stepAndWait(w.productOpener(), &ProductOpener::pictureFetched,
+                                [&] { w.productOpener()->ResimGetir(7, dialog); }));
         }
         ClientDataSet item;
         for (const char* field : {"STOK_STOKNO", "KDV", "K"})
@@ -129,21 +127,22 @@ private Q_SLOTS:
         item.Append();
         item.FieldByName(QStringLiteral("STOK_STOKNO")).setValue(7);
         item.Post();
-        QSignalSpy reloaded(&w.sepetim(), &Sepet::loaded);
-        QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::lineSent,
-                            [&] { w.urunAcici()->SepeteEkle(item, 2, 10, 0, 0, 0, 0); }));
+        QSignalSpy reloaded(&w.basketTab(), &Sepet::loaded);
+        QVERIFY(stepAndWait(w.productOpener(), &ProductOpener::lineSent,
+                            [&] { w.productOpener()->SepeteEkle(item, 2, 10, 0, 0, 0, 0); }));
         QVERIFY(anotherOne(reloaded));  // the basket is asked for again after a line
-        QVERIFY(stepAndWait(w.stokListesi(), &StokListesi::searchFinished, [&] {
+        QVERIFY(stepAndWait(w.stockList(), &StockList::searchFinished, [&] {
             w.findChild<QLineEdit*>(QStringLiteral("araedit"))->setText(QStringLiteral("FREN"));
-            w.stokListesi()->SpeedButton2Click();
+            w.stockList()->SpeedButton2Click();
         }));
-        QVERIFY(
-            stepAndWait(w.oncekiler(), &OncekiSiparisler::loadFinished, [&] { tab("sonceki"); }));
-        QVERIFY(stepAndWait(w.ekstre(), &CariEkstre::loadFinished, [&] { tab("sccariekstre"); }));
-        QVERIFY(stepAndWait(w.sanalPos(), &SanalPos::loaded, [&] { tab("ss"); }));
+        QVERIFY(stepAndWait(w.earlierOrders(), &OncekiSiparisler::loadFinished,
+                            [&] { tab("sonceki"); }));
+        QVERIFY(stepAndWait(w.statementTab(), &StatementTab::loadFinished,
+                            [&] { tab("sccariekstre"); }));
+        QVERIFY(stepAndWait(w.paymentTab(), &PaymentTab::loaded, [&] { tab("ss"); }));
         tab("sTabbakiyeler");
-        QVERIFY(w.bakiyeler());
-        QVERIFY(stepAndWait(w.bakiyeler(), &Tbakiyesiparisler::loaded, [] {}));
+        QVERIFY(w.balancesWindow());
+        QVERIFY(stepAndWait(w.balancesWindow(), &Tbakiyesiparisler::loaded, [] {}));
         const qint64 longest = meter.longest();
         qInfo("longest stall of the event loop: %lld ms", longest);
 

@@ -253,7 +253,7 @@ private Q_SLOTS:
         TForm1 main;
         main.sbilgi().Kopyala(m_session);
         signIn(main.bagc(), m_session);
-        main.MusteriTipineGoreAyarla();
+        main.adaptToCustomerType();
         QVERIFY(!main.findChild<QPushButton*>(QStringLiteral("musteritus"))->isHidden());
         main.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->setCurrentIndex(2);
         QTimer::singleShot(0, [] {
@@ -263,7 +263,7 @@ private Q_SLOTS:
                                 [choice] { choice->CariSepetListele(1); }));
             choice->SeciliCariyiAl();
         });
-        QSignalSpy basketLoaded(&main.sepetim(), &Sepet::loaded);
+        QSignalSpy basketLoaded(&main.basketTab(), &Sepet::loaded);
         QTest::mouseClick(main.findChild<QPushButton*>(QStringLiteral("musteritus")),
                           Qt::LeftButton);
         QVERIFY(!basketLoaded.isEmpty() || basketLoaded.wait(20000));
@@ -280,7 +280,7 @@ private Q_SLOTS:
         QVERIFY(lines > 0);
         QCOMPARE(pages->tabText(1), QStringLiteral("%1=Sepet").arg(lines));
         // The previous orders are the chosen account's.
-        QSignalSpy loaded(main.oncekiler(), &OncekiSiparisler::loadFinished);
+        QSignalSpy loaded(main.earlierOrders(), &OncekiSiparisler::loadFinished);
         pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("sonceki")));
         QVERIFY(loaded.wait(20000));
         const int field = main.ONCEKILER.FieldIndex(QStringLiteral("CARINO"));

@@ -58,16 +58,17 @@ class TestSepet : public QObject {
         }
         // Shows the basket tab and waits for its lines.
         bool showBasket() {
-            return stepAndWait(&w.sepetim(), &Sepet::loaded, [this] { pages->setCurrentIndex(1); });
+            return stepAndWait(&w.basketTab(), &Sepet::loaded,
+                               [this] { pages->setCurrentIndex(1); });
         }
         // Runs a step on the basket and waits until it has been loaded again.
         template <class Step>
         bool andReload(Step step) {
-            return stepAndWait(&w.sepetim(), &Sepet::loaded, step);
+            return stepAndWait(&w.basketTab(), &Sepet::loaded, step);
         }
         template <class Step>
         bool andTicksSaved(Step step) {
-            return stepAndWait(&w.sepetim(), &Sepet::selectionSaved, step);
+            return stepAndWait(&w.basketTab(), &Sepet::selectionSaved, step);
         }
         // Focuses a line in a column of the grid.
         void focus(int row, const char* field) {
@@ -97,7 +98,7 @@ private Q_SLOTS:
         QVERIFY(m_demo.db->execute(
             QStringLiteral("UPDATE sepet SET sec = 1 WHERE carino = %1").arg(m_session.CARINO())));
         Window win(m_session);
-        QSignalSpy warning(&win.w.sepetim(), &Sepet::warningShown);
+        QSignalSpy warning(&win.w.basketTab(), &Sepet::warningShown);
         QVERIFY(win.showBasket());
         QCOMPARE(win.pages->tabText(1), QStringLiteral("%1=Sepet").arg(lines()));
         QVERIFY(lines() > 1);
@@ -164,19 +165,19 @@ private Q_SLOTS:
         const int before = ticked();
         const QString total = win.total("geneltoplaml");
         win.focus(0, "SEC");
-        QVERIFY(win.andTicksSaved([&] { win.w.sepetim().Deitir1Click(); }));
+        QVERIFY(win.andTicksSaved([&] { win.w.basketTab().Deitir1Click(); }));
         QCOMPARE(ticked(), before - 1);
         QCOMPARE(win.w.sepet.cell(0, win.w.sepet.FieldIndex(QStringLiteral("SEC"))).toInt(), 0);
         QVERIFY(win.total("geneltoplaml") != total);
-        QVERIFY(win.andTicksSaved([&] { win.w.sepetim().Deitir1Click(); }));
+        QVERIFY(win.andTicksSaved([&] { win.w.basketTab().Deitir1Click(); }));
         QCOMPARE(ticked(), before);
         QCOMPARE(win.total("geneltoplaml"), total);
 
-        QSignalSpy opened(&win.w.sepetim(), &Sepet::satirAcilsin);
-        connect(win.w.urunAcici(), &UrunAcici::dialogReady,
+        QSignalSpy opened(&win.w.basketTab(), &Sepet::lineOpenRequested);
+        connect(win.w.productOpener(), &ProductOpener::dialogReady,
                 [](Tstokayarinti* d) { QTimer::singleShot(0, d, &QDialog::reject); });
         win.focus(0, "STOKADI");
-        win.w.sepetim().Deitir1Click();
+        win.w.basketTab().Deitir1Click();
         QCOMPARE(opened.size(), 1);
     }
 
@@ -199,22 +200,22 @@ private Q_SLOTS:
         const int before = lines();
         win.focus(0, "STOKADI");
         MessageBox::setNextAnswer(kSonucHayir);
-        win.w.sepetim().SatrSil1Click();
+        win.w.basketTab().SatrSil1Click();
         QCOMPARE(lines(), before);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Satırı silmek istiyor musunuz "));
-        QCOMPARE(MessageBox::lastMessage()->defaultButton, Dugme::Hayir);
+        QCOMPARE(MessageBox::lastMessage()->defaultButton, MessageButton::No);
 
         MessageBox::setNextAnswer(kSonucEvet);
-        QVERIFY(win.andReload([&] { win.w.sepetim().SatrSil1Click(); }));
+        QVERIFY(win.andReload([&] { win.w.basketTab().SatrSil1Click(); }));
         QCOMPARE(lines(), before - 1);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Satır silindi !"));
         QCOMPARE(win.pages->tabText(1), QStringLiteral("%1=Sepet").arg(before - 1));
 
         MessageBox::setNextAnswer(kSonucHayir);
-        win.w.sepetim().HepsiniSil1Click();
+        win.w.basketTab().HepsiniSil1Click();
         QCOMPARE(lines(), before - 1);
         MessageBox::setNextAnswer(kSonucEvet);
-        QVERIFY(win.andReload([&] { win.w.sepetim().HepsiniSil1Click(); }));
+        QVERIFY(win.andReload([&] { win.w.basketTab().HepsiniSil1Click(); }));
         QCOMPARE(lines(), 0);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Sepet Silindi !"));
 
@@ -223,7 +224,7 @@ private Q_SLOTS:
         for (const char* name : {"aratoplaml", "indiriml", "nettutarl", "vergil", "geneltoplaml"})
             QCOMPARE(win.total(name), QStringLiteral("0,00"));
         MessageBox::resetLog();
-        win.w.sepetim().HepsiniSil1Click();
+        win.w.basketTab().HepsiniSil1Click();
         QCOMPARE(MessageBox::shownCount(), 0);
     }
 };

@@ -101,7 +101,7 @@ class TestSiparis : public QObject {
     struct Window {
         TForm1 w;
         QTabWidget* pages;
-        SiparisPaneli& panel;
+        OrderPanel& panel;
         TRadioGroup* teslimbox;
         TRadioGroup* boxkargo;
         QComboBox* kargocombo;
@@ -109,7 +109,7 @@ class TestSiparis : public QObject {
         QPlainTextEdit* aciklamagir;
         explicit Window(const TSonucBilgisi& session)
             : pages(w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))),
-              panel(w.siparisPaneli()),
+              panel(w.orderPanel()),
               teslimbox(w.findChild<TRadioGroup*>(QStringLiteral("teslimbox"))),
               boxkargo(w.findChild<TRadioGroup*>(QStringLiteral("boxkargo"))),
               kargocombo(w.findChild<QComboBox*>(QStringLiteral("kargocombo"))),
@@ -120,13 +120,13 @@ class TestSiparis : public QObject {
         }
         // Shows the basket tab and waits for the choices of the panel, its last step.
         void showBasket() {
-            QVERIFY(stepAndWait(&panel, &SiparisPaneli::choicesLoaded, [this] {
+            QVERIFY(stepAndWait(&panel, &OrderPanel::choicesLoaded, [this] {
                 pages->setCurrentIndex(0);
                 pages->setCurrentIndex(1);
             }));
         }
         void chooseCargoType(int entry) {
-            QVERIFY(stepAndWait(&panel, &SiparisPaneli::companiesLoaded,
+            QVERIFY(stepAndWait(&panel, &OrderPanel::companiesLoaded,
                                 [this, entry] { boxkargo->button(entry)->click(); }));
         }
         QStringList companies() const {
@@ -138,7 +138,7 @@ class TestSiparis : public QObject {
         void send() { w.findChild<QPushButton*>(QStringLiteral("Button1"))->click(); }
         // Sends and waits for the server's answer and what follows it.
         void sendAndWait() {
-            QVERIFY(stepAndWait(&panel, &SiparisPaneli::orderSent, [this] { send(); }));
+            QVERIFY(stepAndWait(&panel, &OrderPanel::orderSent, [this] { send(); }));
         }
     };
 
@@ -305,7 +305,7 @@ private Q_SLOTS:
         win.send();
         QCOMPARE(MessageBox::shownCount(), 1);
         QCOMPARE(MessageBox::lastMessage()->text, message);
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Uyari);
+        QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Warning);
         QCOMPARE(orders(), before);
         if (message.startsWith(QStringLiteral("Lütfen Kargo  ")))
             QCOMPARE(QApplication::focusWidget(), win.kargocombo);
@@ -313,7 +313,7 @@ private Q_SLOTS:
 
     void answeringNoSendsNothing() {
         Window win(m_session);
-        QSignalSpy warning(&win.w.sepetim(), &Sepet::warningShown);
+        QSignalSpy warning(&win.w.basketTab(), &Sepet::warningShown);
         win.showBasket();
         QVERIFY(!warning.isEmpty() || warning.wait(20000));
         win.teslimbox->button(0)->click();
@@ -384,7 +384,7 @@ private Q_SLOTS:
         win.sendAndWait();
         QVERIFY(answer.seen);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Sipariş Göndermede Hata"));
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Hata);
+        QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Error);
         QCOMPARE(MessageBox::shownCount(), 1);
         QCOMPARE(orders(), before);
         QCOMPARE(win.aciklamagir->toPlainText(), QStringLiteral("tekrar denenecek"));
@@ -400,7 +400,7 @@ private Q_SLOTS:
                               QString::number(AppServerProcess::freePort()));
         MessageBox::resetLog();
         QTest::ignoreMessage(QtWarningMsg, qPrintable(kBaglantiKurulamiyor));
-        QVERIFY(stepAndWait(&win.panel, &SiparisPaneli::choicesLoaded,
+        QVERIFY(stepAndWait(&win.panel, &OrderPanel::choicesLoaded,
                             [&] { win.panel.TeslimKargoGetir(); }));
         QCOMPARE(win.teslimbox->count(), 4);
         QCOMPARE(win.boxkargo->ItemIndex(), int(IkiFirma));
@@ -429,21 +429,21 @@ private Q_SLOTS:
         win.w.resize(1300, 700);
         auto addFromSearch = [&](const QString& code, int pieces) {
             win.w.findChild<QLineEdit*>(QStringLiteral("araedit"))->setText(code);
-            QSignalSpy finished(win.w.stokListesi(), &StokListesi::searchFinished);
-            win.w.stokListesi()->SpeedButton2Click();
+            QSignalSpy finished(win.w.stockList(), &StockList::searchFinished);
+            win.w.stockList()->SpeedButton2Click();
             QVERIFY(finished.wait(20000));
             QCOMPARE(win.w.stok.RecordCount(), 1);
             win.w.findChild<TcxGridView*>(QStringLiteral("cxGrid1DBTableView1"))->setFocusedRow(0);
-            QMetaObject::Connection c =
-                connect(win.w.urunAcici(), &UrunAcici::dialogReady, [pieces](Tstokayarinti* d) {
-                    QTimer::singleShot(0, d, [d, pieces] {
-                        d->adet()->setValue(pieces);
-                        QTest::keyClick(d->adet(), Qt::Key_Return);
-                    });
-                });
-            QSignalSpy reloaded(&win.w.sepetim(), &Sepet::loaded);
-            QVERIFY(stepAndWait(win.w.urunAcici(), &UrunAcici::lineSent,
-                                [&] { win.w.stokListesi()->cxGrid1DBTableView1DblClick(); }));
+            QMetaObject::Connection c = connect(win.w.productOpener(), &ProductOpener::dialogReady,
+                                                [pieces](Tstokayarinti* d) {
+                                                    QTimer::singleShot(0, d, [d, pieces] {
+                                                        d->adet()->setValue(pieces);
+                                                        QTest::keyClick(d->adet(), Qt::Key_Return);
+                                                    });
+                                                });
+            QSignalSpy reloaded(&win.w.basketTab(), &Sepet::loaded);
+            QVERIFY(stepAndWait(win.w.productOpener(), &ProductOpener::lineSent,
+                                [&] { win.w.stockList()->cxGrid1DBTableView1DblClick(); }));
             QVERIFY(anotherOne(reloaded));
             disconnect(c);
         };
@@ -457,8 +457,8 @@ private Q_SLOTS:
         const int tick = int(
             view->gridColumns().indexOf(view->column(view->objectName() + QStringLiteral("SEC"))));
         view->setCurrentIndex(view->model()->index(1, tick));
-        QVERIFY(stepAndWait(&win.w.sepetim(), &Sepet::selectionSaved,
-                            [&] { win.w.sepetim().Deitir1Click(); }));
+        QVERIFY(stepAndWait(&win.w.basketTab(), &Sepet::selectionSaved,
+                            [&] { win.w.basketTab().Deitir1Click(); }));
         ClientDataSet& sepet = win.w.sepet;
         sepet.First();
         QCOMPARE(sepet.FieldByName(QStringLiteral("STOKNO")).AsInteger(), 12);
@@ -482,12 +482,12 @@ private Q_SLOTS:
         const int before = orders();
         Confirmation answer(true);
         MessageBox::setNextAnswer(kSonucTamam);
-        QSignalSpy reloaded(&win.w.sepetim(), &Sepet::loaded);
+        QSignalSpy reloaded(&win.w.basketTab(), &Sepet::loaded);
         win.sendAndWait();
         QVERIFY(anotherOne(reloaded));
         QVERIFY(answer.summary.contains(QStringLiteral("\r\nTutar    : ") + total + "\r\n"));
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Siparişiniz Gönderildi !"));
-        QCOMPARE(MessageBox::lastMessage()->kind, MesajTipi::Bilgi);
+        QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Information);
 
         QCOMPARE(orders(), before + 1);
         QCOMPARE(lastOrder(QStringLiteral("carino || '/' || teslimid || '/' || kargoid || '/' || "

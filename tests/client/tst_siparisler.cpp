@@ -68,7 +68,7 @@ class TestSiparisler : public QObject {
             signIn(w.bagc(), session);
         }
         bool showOrders() {
-            QSignalSpy done(w.oncekiler(), &OncekiSiparisler::loadFinished);
+            QSignalSpy done(w.earlierOrders(), &OncekiSiparisler::loadFinished);
             pages->setCurrentWidget(pages->findChild<QWidget*>(QStringLiteral("sonceki")));
             return done.wait(20000) && !done.first().at(0).toBool();
         }
@@ -162,7 +162,7 @@ private Q_SLOTS:
             opened = true;
             return 0;
         });
-        win.w.oncekiler()->S1Click();
+        win.w.earlierOrders()->S1Click();
         win.w.findChild<QAction*>(QStringLiteral("S3"))->trigger();
         QVERIFY(!opened);
     }
@@ -224,7 +224,7 @@ private Q_SLOTS:
                               QString::number(AppServerProcess::freePort()));
         win.pages->setCurrentIndex(0);
         MessageCounter reported;
-        QSignalSpy done(win.w.oncekiler(), &OncekiSiparisler::loadFinished);
+        QSignalSpy done(win.w.earlierOrders(), &OncekiSiparisler::loadFinished);
         win.pages->setCurrentWidget(win.pages->findChild<QWidget*>(QStringLiteral("sonceki")));
         QVERIFY(done.wait(30000));
         QVERIFY(done.first().at(0).toBool());
@@ -238,7 +238,7 @@ private Q_SLOTS:
         int lines = -1;
         whenShown<Tayrinti_siparis>([&](Tayrinti_siparis* d) { lines = d->sepet.RecordCount(); });
         const MessageCounter messages;
-        win.w.oncekiler()->S1Click();
+        win.w.earlierOrders()->S1Click();
         QCOMPARE(lines, 0);
         QCOMPARE(messages.count.load(), 1);
         QCOMPARE(messages.last, QStringLiteral("Bağlantı Kurulamıyor Lütfen Tekrar Deneyin ...!"));
@@ -257,7 +257,7 @@ private Q_SLOTS:
             setNextSaveFileName(path);
             d->findChild<QPushButton*>(QStringLiteral("Button2"))->click();
         });
-        win.w.oncekiler()->S1Click();
+        win.w.earlierOrders()->S1Click();
         QVERIFY(QFileInfo(path + QStringLiteral(".xls")).size() > 0);
     }
 
@@ -303,7 +303,7 @@ private Q_SLOTS:
         Window win(m_session);
         win.pages->setCurrentWidget(
             win.pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler")));
-        Tbakiyesiparisler* b = win.w.bakiyeler();
+        Tbakiyesiparisler* b = win.w.balancesWindow();
         QVERIFY(b);
         QVERIFY(settled(b));
         QVERIFY(!b->findChild<QWidget*>(QStringLiteral("Button1"))->isVisibleTo(b));
@@ -337,7 +337,7 @@ private Q_SLOTS:
         QCOMPARE(seen, 2);
         // Leaving the tab destroys the window.
         win.pages->setCurrentIndex(0);
-        QTRY_VERIFY(!win.w.bakiyeler());
+        QTRY_VERIFY(!win.w.balancesWindow());
     }
 
     // "Bakiyeyi Sil" answered "Hayır" sends nothing; "Evet" closes the balance. "Bakiye
@@ -346,7 +346,7 @@ private Q_SLOTS:
         Window win(m_session);
         win.pages->setCurrentWidget(
             win.pages->findChild<QWidget*>(QStringLiteral("sTabbakiyeler")));
-        Tbakiyesiparisler* b = win.w.bakiyeler();
+        Tbakiyesiparisler* b = win.w.balancesWindow();
         QVERIFY(b && settled(b) && b->bakiyesepet.RecordCount() > 1);
         auto lineOf = [&](int row) {
             return b->bakiyesepet.cell(row, b->bakiyesepet.FieldIndex(QStringLiteral("SIRANO")))
@@ -364,7 +364,7 @@ private Q_SLOTS:
         const int first = lineOf(0);
         MessageBox::setNextAnswer(kSonucHayir);
         b->findChild<QAction*>(QStringLiteral("B1"))->trigger();
-        QCOMPARE(MessageBox::lastMessage()->defaultButton, Dugme::Hayir);
+        QCOMPARE(MessageBox::lastMessage()->defaultButton, MessageButton::No);
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM bakiye_degisiklikleri")), records);
         QVERIFY(openOf(first) > 0);
 
@@ -473,7 +473,7 @@ private Q_SLOTS:
         QFETCH(bool, state);
         QFETCH(bool, onHand);
         Tbakiyesiparisler b(nullptr);
-        b.MusteriTipineGoreAyarla(type, false);
+        b.adaptToCustomerType(type, false);
         TcxGridView* v = b.grid()->view();
         auto shown = [&](const char* field) {
             return v->column(v->objectName() + QLatin1String(field))->visible();

@@ -30,11 +30,11 @@ class TestStokListesi : public QObject {
 
     struct Window {
         TForm1 w;
-        StokListesi& list;
+        StockList& list;
         QLineEdit* araedit;
         TcxGrid* grid;
         explicit Window(const TSonucBilgisi& session)
-            : list(*w.stokListesi()),
+            : list(*w.stockList()),
               araedit(w.findChild<QLineEdit*>(QStringLiteral("araedit"))),
               grid(w.findChild<TcxGrid*>(QStringLiteral("cxGrid1"))) {
             w.sbilgi().Kopyala(session);
@@ -49,7 +49,7 @@ class TestStokListesi : public QObject {
         }
         bool search(const QString& text) {
             araedit->setText(text);
-            QSignalSpy finished(&list, &StokListesi::searchFinished);
+            QSignalSpy finished(&list, &StockList::searchFinished);
             QTest::keyClick(araedit, Qt::Key_Return);
             return finished.wait(20000) && !finished.last().at(0).toBool();
         }
@@ -85,7 +85,7 @@ private Q_SLOTS:
             QApplication::sendEvent(win.araedit, &press);
         }
         QCOMPARE(win.araedit->text(), shown);
-        QCOMPARE(StokListesi::aramaHarfi(u'i'), QChar(u'i'));
+        QCOMPARE(StockList::searchLetter(u'i'), QChar(u'i'));
     }
 
     void pastedTextIsNotRewritten() {
@@ -129,8 +129,8 @@ private Q_SLOTS:
     void enterTwiceStartsOneSearch() {
         Window win(m_session);
         win.araedit->setText(QStringLiteral("BALATA"));
-        QSignalSpy started(&win.list, &StokListesi::searchStarted);
-        QSignalSpy finished(&win.list, &StokListesi::searchFinished);
+        QSignalSpy started(&win.list, &StockList::searchStarted);
+        QSignalSpy finished(&win.list, &StockList::searchFinished);
         QTest::keyClick(win.araedit, Qt::Key_Return);
         QTest::keyClick(win.araedit, Qt::Key_Return);
         win.list.SpeedButton2Click();
@@ -252,8 +252,8 @@ private Q_SLOTS:
             for (int r = 0; r < view->model()->rowCount(); ++r) {
                 largest = std::max(largest, number(r, "LISTEFIYAT1"));
                 const QString text =
-                    StokListesi::fiyatBilgisiMetni(number(r, "LISTEFIYAT1"), number(r, "KAMPFIYAT"),
-                                                   number(r, "NETFIYAT"), number(r, "KDVDAHIL"));
+                    StockList::priceInfoText(number(r, "LISTEFIYAT1"), number(r, "KAMPFIYAT"),
+                                             number(r, "NETFIYAT"), number(r, "KDVDAHIL"));
                 for (const QString& line : text.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts))
                     QVERIFY2(metrics.horizontalAdvance(line) + 20 <= view->columnWidth(section),
                              qPrintable(line));
@@ -266,8 +266,8 @@ private Q_SLOTS:
 
     void priceCellText() {
         QLocale::setDefault(QLocale(QStringLiteral("tr_TR")));
-        const QString three = StokListesi::fiyatBilgisiMetni(1234.5, 0, 1000, 1200);
-        const QString four = StokListesi::fiyatBilgisiMetni(100, 12.5, 10, 12);
+        const QString three = StockList::priceInfoText(1234.5, 0, 1000, 1200);
+        const QString four = StockList::priceInfoText(100, 12.5, 10, 12);
         QLocale::setDefault(QLocale::c());
         QCOMPARE(three, QStringLiteral("Liste Fiyatı: 1.234,50\r\nNetFiyat: 1.000,00\r\n"
                                        "KDV li Fiyat: 1.200,00\r\n"));

@@ -93,11 +93,11 @@ class TestUrun : public QObject {
     // Opens the product of the list's row in the window's opener; `answer` runs on the shown
     // dialog, which then closes with OK or Cancel.
     // Waits for the dialog (the basket may come first) and, after OK, for the server's answer.
-    static void open(UrunAcici& opener, UrunAcici::Mod mode, ClientDataSet& list, int stokno,
-                     const std::function<bool(Tstokayarinti&)>& answer) {
+    static void open(ProductOpener& opener, ProductOpener::Source mode, ClientDataSet& list,
+                     int stokno, const std::function<bool(Tstokayarinti&)>& answer) {
         bool accepted = false;
         QMetaObject::Connection c =
-            QObject::connect(&opener, &UrunAcici::dialogReady, [&](Tstokayarinti* dialog) {
+            QObject::connect(&opener, &ProductOpener::dialogReady, [&](Tstokayarinti* dialog) {
                 QTimer::singleShot(0, dialog, [dialog, &answer, &accepted] {
                     accepted = answer(*dialog);
                     if (accepted)
@@ -106,9 +106,9 @@ class TestUrun : public QObject {
                         dialog->reject();
                 });
             });
-        QSignalSpy shown(&opener, &UrunAcici::dialogReady);
-        QSignalSpy sent(&opener, &UrunAcici::lineSent);
-        opener.UrunuAc(mode, list, stokno);
+        QSignalSpy shown(&opener, &ProductOpener::dialogReady);
+        QSignalSpy sent(&opener, &ProductOpener::lineSent);
+        opener.openProduct(mode, list, stokno);
         QVERIFY(!shown.isEmpty() || shown.wait(20000));
         if (accepted)
             QVERIFY(!sent.isEmpty() || sent.wait(20000));
@@ -119,8 +119,8 @@ class TestUrun : public QObject {
     // again after the server's answer.
     template <class Step>
     static bool sentAndReloaded(TForm1& w, Step step) {
-        QSignalSpy sent(w.urunAcici(), &UrunAcici::lineSent);
-        QSignalSpy loaded(&w.sepetim(), &Sepet::loaded);
+        QSignalSpy sent(w.productOpener(), &ProductOpener::lineSent);
+        QSignalSpy loaded(&w.basketTab(), &Sepet::loaded);
         step();
         if (sent.isEmpty() && !sent.wait(20000))
             return false;
@@ -196,7 +196,7 @@ private Q_SLOTS:
     }
 
     void discountStep() {
-        const TIndirimSonucu r = Tstokayarinti::IndirimHesapla(300, 10, 5, 0, 0, 3);
+        const DiscountResult r = Tstokayarinti::IndirimHesapla(300, 10, 5, 0, 0, 3);
         QCOMPARE(double(r.IndirimTutari), 43.5);
         QCOMPARE(double(r.NetTutari), 256.5);
         QCOMPARE(double(r.NetBirimFiyati), 85.5);
@@ -212,27 +212,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("price");
         QTest::addColumn<bool>("editable");
         QTest::addColumn<bool>("ratesShown");
-        using M = UrunAcici::Mod;
-        QTest::newRow("stock list") << int(M::Stok) << 0.0 << 3 << "Fiyat:"
+        using M = ProductOpener::Source;
+        QTest::newRow("stock list") << int(M::StockList) << 0.0 << 3 << "Fiyat:"
                                     << "İndirim: %10 + 5"
                                     << "100,00" << false << false;
-        QTest::newRow("stock list, campaign") << int(M::Stok) << 1.0 << 3 << "Kampanyalı Fiyat:"
+        QTest::newRow("stock list, campaign") << int(M::StockList) << 1.0 << 3 << "Kampanyalı Fiyat:"
                                               << "Kampanyalı 10 + 5"
                                               << "100,00" << false << false;
-        QTest::newRow("stock list, K below 0") << int(M::Stok) << -1.0 << 3 << "Fiyat:"
+        QTest::newRow("stock list, K below 0") << int(M::StockList) << -1.0 << 3 << "Fiyat:"
                                                << "İndirim:"
                                                << "0,00" << false << false;
-        QTest::newRow("stock list, salesperson") << int(M::Stok) << 0.0 << 2 << "Fiyat:"
+        QTest::newRow("stock list, salesperson") << int(M::StockList) << 0.0 << 2 << "Fiyat:"
                                                  << "İndirim: %10 + 5"
                                                  << "100,00" << true << true;
-        QTest::newRow("new products") << int(M::Yeni) << 0.0 << 3 << "Fiyat:"
+        QTest::newRow("new products") << int(M::NewItems) << 0.0 << 3 << "Fiyat:"
                                       << "İndirim:  % 10 + 5"
                                       << "100,00" << false << false;
-        QTest::newRow("new products, campaign") << int(M::Yeni) << 1.0 << 3 << "Kampanyalı Fiyat:"
+        QTest::newRow("new products, campaign") << int(M::NewItems) << 1.0 << 3 << "Kampanyalı Fiyat:"
                                                 << "Kampanyalı 10 + 5"
                                                 << "100,00" << false << false;
         QTest::newRow("campaign list, salesperson")
-            << int(M::Kampanya) << 1.0 << 1 << "Kampanyalı Fiyat:"
+            << int(M::Campaign) << 1.0 << 1 << "Kampanyalı Fiyat:"
             << "Kampanyalı 10 + 5"
             << "100,00" << true << false;
     }
@@ -256,7 +256,7 @@ private Q_SLOTS:
             m_demo.db->execute(QStringLiteral("DELETE FROM sepet WHERE carino = %1 AND stokno = 7")
                                    .arg(m_session.CARINO())));
         bool seen = false;
-        open(*w.urunAcici(), UrunAcici::Mod(mode), list, 7, [&](Tstokayarinti& d) {
+        open(*w.productOpener(), ProductOpener::Source(mode), list, 7, [&](Tstokayarinti& d) {
             seen = true;
             [&] {
                 QCOMPARE(d.label("Label2")->text(), priceCaption);
@@ -286,8 +286,8 @@ private Q_SLOTS:
             QStringLiteral("DELETE FROM sepet WHERE carino = %1").arg(m_session.CARINO())));
         QLineEdit* search = w.findChild<QLineEdit*>(QStringLiteral("araedit"));
         search->setText(QStringLiteral("ZR100012"));
-        QSignalSpy finished(w.stokListesi(), &StokListesi::searchFinished);
-        w.stokListesi()->SpeedButton2Click();
+        QSignalSpy finished(w.stockList(), &StockList::searchFinished);
+        w.stockList()->SpeedButton2Click();
         QVERIFY(finished.wait(20000));
         QCOMPARE(w.stok.RecordCount(), 1);
         TcxGridView* view = w.findChild<TcxGridView*>(QStringLiteral("cxGrid1DBTableView1"));
@@ -295,13 +295,13 @@ private Q_SLOTS:
 
         // Added with three pieces: the basket is reloaded with its caption and totals.
         QMetaObject::Connection c =
-            connect(w.urunAcici(), &UrunAcici::dialogReady, [](Tstokayarinti* d) {
+            connect(w.productOpener(), &ProductOpener::dialogReady, [](Tstokayarinti* d) {
                 QTimer::singleShot(0, d, [d] {
                     d->adet()->setValue(3);
                     QTest::keyClick(d->adet(), Qt::Key_Return);  // Enter closes with OK
                 });
             });
-        QVERIFY(sentAndReloaded(w, [&] { w.stokListesi()->cxGrid1DBTableView1DblClick(); }));
+        QVERIFY(sentAndReloaded(w, [&] { w.stockList()->cxGrid1DBTableView1DblClick(); }));
         disconnect(c);
         QCOMPARE(basketLines(12), 1);
         auto* pages = w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"));
@@ -314,14 +314,14 @@ private Q_SLOTS:
 
         // The same item again opens its basket line, with its quantity, and changes it.
         int shownQuantity = 0;
-        c = connect(w.urunAcici(), &UrunAcici::dialogReady, [&](Tstokayarinti* d) {
+        c = connect(w.productOpener(), &ProductOpener::dialogReady, [&](Tstokayarinti* d) {
             QTimer::singleShot(0, d, [d, &shownQuantity] {
                 shownQuantity = d->adet()->value();
                 d->adet()->setValue(4);
                 d->findChild<QPushButton*>(QStringLiteral("ParcaliTus1"))->click();
             });
         });
-        QVERIFY(sentAndReloaded(w, [&] { w.stokListesi()->cxGrid1DBTableView1DblClick(); }));
+        QVERIFY(sentAndReloaded(w, [&] { w.stockList()->cxGrid1DBTableView1DblClick(); }));
         disconnect(c);
         QCOMPARE(shownQuantity, 3);
         QCOMPARE(basketLines(12), 1);
@@ -347,8 +347,8 @@ private Q_SLOTS:
                 .toInt();
         MessageBox::resetLog();
         Tstokayarinti dialog(nullptr, with);
-        QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::pictureFetched,
-                            [&] { w.urunAcici()->ResimGetir(with, dialog); }));
+        QVERIFY(stepAndWait(w.productOpener(), &ProductOpener::pictureFetched,
+                            [&] { w.productOpener()->ResimGetir(with, dialog); }));
         const QPixmap server = dialog.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap();
         QVERIFY(!server.isNull());
         QSignalSpy loaded(dialog.asyncResim(), &TAsyncResim::loaded);
@@ -357,8 +357,8 @@ private Q_SLOTS:
         QCOMPARE(loaded.first().at(0).toBool(), true);
 
         Tstokayarinti empty(nullptr, without);
-        QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::pictureFetched,
-                            [&] { w.urunAcici()->ResimGetir(without, empty); }));
+        QVERIFY(stepAndWait(w.productOpener(), &ProductOpener::pictureFetched,
+                            [&] { w.productOpener()->ResimGetir(without, empty); }));
         QVERIFY(empty.findChild<QLabel*>(QStringLiteral("Image1"))->pixmap().isNull());
         // Without a picture a quiet frame says so, also once the address gave none.
         QCOMPARE(empty.findChild<QLabel*>(QStringLiteral("Image1"))->text(),
@@ -382,8 +382,8 @@ private Q_SLOTS:
         const int campaign =
             m_demo.db->value(QStringLiteral("SELECT COUNT(*) FROM stoklar WHERE kampanyali = 1"))
                 .toInt();
-        QSignalSpy freshLoads(w.yeniler(), &UrunListesi::loadFinished);
-        QSignalSpy campaignLoads(w.kampanyalilar(), &UrunListesi::loadFinished);
+        QSignalSpy freshLoads(w.newItemsList(), &ProductList::loadFinished);
+        QSignalSpy campaignLoads(w.campaignList(), &ProductList::loadFinished);
         // Every showing loads the list again.
         for (int showing = 1; showing <= 2; ++showing) {
             pages->setCurrentIndex(4);
@@ -408,12 +408,12 @@ private Q_SLOTS:
         w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableViewkampanyali"))->setFocusedRow(0);
         QString caption;
         QMetaObject::Connection c =
-            connect(w.urunAcici(), &UrunAcici::dialogReady, [&](Tstokayarinti* d) {
+            connect(w.productOpener(), &ProductOpener::dialogReady, [&](Tstokayarinti* d) {
                 caption = d->label("Label2")->text();
                 QTimer::singleShot(0, d, &QDialog::reject);
             });
-        QVERIFY(stepAndWait(w.urunAcici(), &UrunAcici::dialogReady,
-                            [&] { w.kampanyalilar()->DblClick(); }));
+        QVERIFY(stepAndWait(w.productOpener(), &ProductOpener::dialogReady,
+                            [&] { w.campaignList()->DblClick(); }));
         disconnect(c);
         QCOMPARE(caption, QStringLiteral("Kampanyalı Fiyat:"));
 
@@ -442,7 +442,7 @@ private Q_SLOTS:
             lines.Post();
         }
         QWidget holder;
-        const TotalLabels labels = toplamEtiketleri(&holder);
+        const TotalLabels labels = makeTotalLabels(&holder);
         Sepet::Parts parts;
         parts.sepet = &lines;
         parts.totals = labels;
@@ -494,11 +494,11 @@ private Q_SLOTS:
         ClientDataSet list;
         fillList(list, {{7, 0.1234, 20, 0, {12.345, 0, 0, 0}, QStringLiteral("12.345")},
                         {8, 100, 20, 0, {10, 5, 0, 0}, QStringLiteral("10 + 5")}});
-        open(*w.urunAcici(), UrunAcici::Mod::Stok, list, 7,
+        open(*w.productOpener(), ProductOpener::Source::StockList, list, 7,
              [](Tstokayarinti& d) { return d.box("birimfiyat")->text() == QLatin1String("0,12"); });
         QCOMPARE(sent(7), QStringLiteral("0.1234/12.345"));
         // As typed.
-        open(*w.urunAcici(), UrunAcici::Mod::Stok, list, 8, [](Tstokayarinti& d) {
+        open(*w.productOpener(), ProductOpener::Source::StockList, list, 8, [](Tstokayarinti& d) {
             for (const auto& [name, typed] :
                  {std::pair{"birimfiyat", "0,1234"}, {"edindirim1", "12,345"}}) {
                 TNumberBox* box = d.box(name);
