@@ -59,7 +59,7 @@ const QList<ColumnDefinition>& stockColumns() {
 }
 
 // The reports' look: a slate header and light rows, apart from the program's lists.
-void raporGorunumu(TcxGridView* view) {
+void reportView(TcxGridView* view) {
     view->setStyleSheet(QStringLiteral(
         "QTableView { background: white; alternate-background-color: #F5F7FA;"
         " selection-background-color: #CFE3F6; selection-color: black; gridline-color: #E1E6EC; }"
@@ -71,11 +71,11 @@ void raporGorunumu(TcxGridView* view) {
     view->setHeaderHeight(28);
 }
 
-TcxGrid* raporGridi(QWidget* page, const QString& name, const QList<ColumnDefinition>& columns) {
+TcxGrid* reportGrid(QWidget* page, const QString& name, const QList<ColumnDefinition>& columns) {
     auto* grid = new TcxGrid(name, name + QStringLiteral("DBTableView1"), page);
     TcxGridView* view = grid->view();
     setUpList(view, columns, 24);
-    raporGorunumu(view);
+    reportView(view);
     const QString prefix = view->objectName();
     for (const ColumnDefinition& c : columns)
         view->column(prefix + QLatin1String(c.field))->userMayShow = false;
@@ -102,8 +102,8 @@ Traporform::Traporform(QWidget* owner)
       m_tarih2(new QDateEdit(QDate::currentDate(), this)),
       m_show(namedButton(this, QStringLiteral("Button1"), QStringLiteral("Göster"))),
       m_pages(new QTabWidget(this)),
-      m_siparisGrid(nullptr),
-      m_stokGrid(nullptr) {
+      m_orderGrid(nullptr),
+      m_stockGrid(nullptr) {
     setObjectName(QStringLiteral("raporform"));
     setWindowTitle(QStringLiteral("Raporlar"));
     setWindowFlag(Qt::WindowMaximizeButtonHint);
@@ -139,8 +139,8 @@ void Traporform::buildGrids() {
     items->setObjectName(QStringLiteral("tabstok"));
     m_pages->addTab(items, QStringLiteral("Satılan Stoklar"));
 
-    m_siparisGrid = raporGridi(orders, QStringLiteral("cxGrid1"), orderColumns());
-    TcxGridView* o = m_siparisGrid->view();
+    m_orderGrid = reportGrid(orders, QStringLiteral("cxGrid1"), orderColumns());
+    TcxGridView* o = m_orderGrid->view();
     sagaYasla(o, {"VERGI", "NETTUTAR"}, GridColumn::Summary::None);
     sagaYasla(o, {"TUTAR"}, GridColumn::Summary::Sum);
     const QString prefix = o->objectName();
@@ -151,11 +151,11 @@ void Traporform::buildGrids() {
     o->setDataSet(&siparis);
     o->groupBy(o->column(prefix + QStringLiteral("SATICIADI")));
 
-    m_stokGrid = raporGridi(items, QStringLiteral("cxGrid2"), stockColumns());
-    TcxGridView* s = m_stokGrid->view();
+    m_stockGrid = reportGrid(items, QStringLiteral("cxGrid2"), stockColumns());
+    TcxGridView* s = m_stockGrid->view();
     sagaYasla(s, {"MIKTAR", "NETTUTAR", "TLVERGI", "TUTAR"}, GridColumn::Summary::Sum);
     s->setDataSet(&stok);
-    for (TcxGrid* grid : {m_siparisGrid, m_stokGrid})
+    for (TcxGrid* grid : {m_orderGrid, m_stockGrid})
         connect(grid, &TcxGrid::columnLayoutDue, grid,
                 [grid] { KolonGenislikAyarla(grid->view(), grid); });
 }
@@ -178,7 +178,7 @@ void Traporform::Button1Click() {
     const double date1 = dayNumberFromDate(m_tarih1->date());
     const double date2 = dayNumberFromDate(m_tarih2->date());
     m_show->setEnabled(false);
-    (orders ? m_siparisGrid : m_stokGrid)->beginLoad();
+    (orders ? m_orderGrid : m_stockGrid)->beginLoad();
     callServer<DataTable>(
         this, *bagc,
         [orders, copy, date1, date2](TServerMethods1Client& p) {
@@ -190,7 +190,7 @@ void Traporform::Button1Click() {
 
 void Traporform::loadDone(bool orders, Result<DataTable>& rows) {
     ClientDataSet& list = orders ? siparis : stok;
-    TcxGrid* grid = orders ? m_siparisGrid : m_stokGrid;
+    TcxGrid* grid = orders ? m_orderGrid : m_stockGrid;
     const bool loaded = rows.ok();
     // Rows that did not come leave the grid with the ones it had.
     if (loaded) {

@@ -33,8 +33,8 @@ public:
 
     void Button1Click();
     bool loading() const;
-    TcxGrid* orderGrid() const { return m_siparisGrid; }
-    TcxGrid* stockGrid() const { return m_stokGrid; }
+    TcxGrid* orderGrid() const { return m_orderGrid; }
+    TcxGrid* stockGrid() const { return m_stockGrid; }
 
 Q_SIGNALS:
     // A "Göster" has ended: whether the rows came.
@@ -51,8 +51,8 @@ private:
     QDateEdit* m_tarih2;
     QPushButton* m_show;
     QTabWidget* m_pages;
-    TcxGrid* m_siparisGrid;
-    TcxGrid* m_stokGrid;
+    TcxGrid* m_orderGrid;
+    TcxGrid* m_stockGrid;
 };
 
 }  // namespace zerda
