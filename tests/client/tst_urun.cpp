@@ -216,9 +216,10 @@ private Q_SLOTS:
         QTest::newRow("stock list") << int(M::StockList) << 0.0 << 3 << "Fiyat:"
                                     << "İndirim: %10 + 5"
                                     << "100,00" << false << false;
-        QTest::newRow("stock list, campaign") << int(M::StockList) << 1.0 << 3 << "Kampanyalı Fiyat:"
-                                              << "Kampanyalı 10 + 5"
-                                              << "100,00" << false << false;
+        QTest::newRow("stock list, campaign")
+            << int(M::StockList) << 1.0 << 3 << "Kampanyalı Fiyat:"
+            << "Kampanyalı 10 + 5"
+            << "100,00" << false << false;
         QTest::newRow("stock list, K below 0") << int(M::StockList) << -1.0 << 3 << "Fiyat:"
                                                << "İndirim:"
                                                << "0,00" << false << false;
@@ -228,9 +229,10 @@ private Q_SLOTS:
         QTest::newRow("new products") << int(M::NewItems) << 0.0 << 3 << "Fiyat:"
                                       << "İndirim:  % 10 + 5"
                                       << "100,00" << false << false;
-        QTest::newRow("new products, campaign") << int(M::NewItems) << 1.0 << 3 << "Kampanyalı Fiyat:"
-                                                << "Kampanyalı 10 + 5"
-                                                << "100,00" << false << false;
+        QTest::newRow("new products, campaign")
+            << int(M::NewItems) << 1.0 << 3 << "Kampanyalı Fiyat:"
+            << "Kampanyalı 10 + 5"
+            << "100,00" << false << false;
         QTest::newRow("campaign list, salesperson")
             << int(M::Campaign) << 1.0 << 1 << "Kampanyalı Fiyat:"
             << "Kampanyalı 10 + 5"
