@@ -60,7 +60,7 @@ void exportGridToExcel(TcxGridView* view, const QString& path) {
         const int row = view->dataSetRowOfFiltered(r);
         QVariantList values;
         for (int field : fields)
-            values << (field >= 0 ? ds->cell(row, field) : QVariant());
+            values << (ds && field >= 0 ? ds->cell(row, field) : QVariant());
         book.addRow(values);
     }
     book.save(path);
@@ -81,7 +81,7 @@ QString saveToExcel(QWidget* parent, TcxGridView* view) {
     }
     if (chosen.isEmpty())
         return {};
-    const QString path = xlsPath(chosen);
+    QString path = xlsPath(chosen);
     view->beginUpdate();
     try {
         exportGridToExcel(view, path);
