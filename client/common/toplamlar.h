@@ -21,6 +21,7 @@ struct TotalLabels {
     // Writes the five amounts in the money format.
     void write(double toplam, double indirim, double net, double vergi, double genel) const;
 };
+// The layout is the caller's to place (and so to own); the labels belong to the parent.
 TotalLabels makeTotalLabels(QWidget* parent);
 
 }  // namespace zerda

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QGridLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -445,6 +446,7 @@ private Q_SLOTS:
         }
         QWidget holder;
         const TotalLabels labels = makeTotalLabels(&holder);
+        holder.setLayout(labels.layout);
         Sepet::Parts parts;
         parts.sepet = &lines;
         parts.totals = labels;
