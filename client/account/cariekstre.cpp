@@ -20,15 +20,15 @@ namespace {
 
 const QList<ColumnDefinition>& statementColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"TARIH", "Tarih", 1, Gorunur},
-        {"TURADI", "Tür Adı", 1, Gorunur},
-        {"EVRAK", "Evrak No", 1, Gorunur},
-        {"BORC", "Borç", 1, Gorunur},
-        {"ALACAK", "Alacak", 1, Gorunur},
-        {"KUR", "Kur", 1, Gorunur},
-        {"BAKIYE", "Bakiye", 1, Gorunur},
-        {"D", "B/A", 1, Gorunur | Ortali},
-        {"ACIKLAMA", "Açıklama", 4, Gorunur | Kaydirilan},
+        {"TARIH", "Tarih", 1, Shown},
+        {"TURADI", "Tür Adı", 1, Shown},
+        {"EVRAK", "Evrak No", 1, Shown},
+        {"BORC", "Borç", 1, Shown},
+        {"ALACAK", "Alacak", 1, Shown},
+        {"KUR", "Kur", 1, Shown},
+        {"BAKIYE", "Bakiye", 1, Shown},
+        {"D", "B/A", 1, Shown | Centred},
+        {"ACIKLAMA", "Açıklama", 4, Shown | Wrapped},
     };
     return columns;
 }

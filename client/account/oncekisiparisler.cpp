@@ -24,24 +24,24 @@ namespace zerda {
 
 namespace {
 
-constexpr int S = Secilebilir;
+constexpr int S = Choosable;
 
 const QList<ColumnDefinition>& orderColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"IDNO", "Sipariş No", 1, Gorunur},
-        {"TARIH", "Tarih", 1, Gorunur},
-        {"KARGO", "Kargo Türü", 1, Gorunur},
-        {"TESLIM", "Teslim", 1, Gorunur},
-        {"VEREN", "Veren", 1, Gorunur},
+        {"IDNO", "Sipariş No", 1, Shown},
+        {"TARIH", "Tarih", 1, Shown},
+        {"KARGO", "Kargo Türü", 1, Shown},
+        {"TESLIM", "Teslim", 1, Shown},
+        {"VEREN", "Veren", 1, Shown},
         {"CARIKOD", "Cari Kod", 1, S},
         {"CARIADI", "Cari Adı", 1, S},
-        {"VERGI", "Vergi Tutarı", 1, Gorunur},
-        {"NETTUTAR", "Net Tutar", 1, Gorunur},
-        {"TUTAR", "Tutar", 1, Gorunur},
-        {"DURUM", "Durum", 1, Gorunur},
-        {"KARGOADI", "Kargo Adı", 1, Gorunur},
-        {"VERENINNOTU", "Verenin Notu", 1, Gorunur | Kaydirilan},
-        {"ALANNOTU", "Alanın Notu", 1, Gorunur | Kaydirilan},
+        {"VERGI", "Vergi Tutarı", 1, Shown},
+        {"NETTUTAR", "Net Tutar", 1, Shown},
+        {"TUTAR", "Tutar", 1, Shown},
+        {"DURUM", "Durum", 1, Shown},
+        {"KARGOADI", "Kargo Adı", 1, Shown},
+        {"VERENINNOTU", "Verenin Notu", 1, Shown | Wrapped},
+        {"ALANNOTU", "Alanın Notu", 1, Shown | Wrapped},
     };
     return columns;
 }

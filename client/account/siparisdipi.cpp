@@ -101,39 +101,39 @@ void OrderFooterPanel::showFooter(const TSiparisDipAyrinti& dip, bool saticiNotu
 
 namespace {
 
-constexpr int S = Secilebilir;
+constexpr int S = Choosable;
 
 QList<ColumnDefinition> lineColumns(LineList list) {
     const bool movements = list == LineList::Movements;
     const bool balances = list == LineList::Balances;
     QList<ColumnDefinition> columns = {
-        {"VERILISTARIHI", "Sipariş Tarihi", 1, Gorunur | S},
-        {"BARKOD", "Barkod", 2, Gorunur | S},
-        {"FINISHKOD", "FinishKod", 2, Gorunur | S},
-        {"OEMNO", "OEMNo", 2, Gorunur | S},
-        {"STOKADI", "Stok Açıklama", 3, Gorunur | S | Kaydirilan},
-        {"MIKTAR", "Miktar", 1, Gorunur | S},
-        {"BIRIMFIYAT", "Birim Fiyat", 1, Gorunur | S},
+        {"VERILISTARIHI", "Sipariş Tarihi", 1, Shown | S},
+        {"BARKOD", "Barkod", 2, Shown | S},
+        {"FINISHKOD", "FinishKod", 2, Shown | S},
+        {"OEMNO", "OEMNo", 2, Shown | S},
+        {"STOKADI", "Stok Açıklama", 3, Shown | S | Wrapped},
+        {"MIKTAR", "Miktar", 1, Shown | S},
+        {"BIRIMFIYAT", "Birim Fiyat", 1, Shown | S},
     };
     if (balances)
         columns.append({"ILKFIYAT", "İlk Fiyat", 1, 0});
-    columns.append({"TUTAR", "Tutar", 1, Gorunur | S});
+    columns.append({"TUTAR", "Tutar", 1, Shown | S});
     if (movements)
-        columns.append({"INDIRIMORANI1", "İn.Oranı%", 1, Gorunur | S});
+        columns.append({"INDIRIMORANI1", "İn.Oranı%", 1, Shown | S});
     else
-        columns.append({"INDIRIMYAZI", "İn.Oranı%", 2, Gorunur | S | Ortali});
+        columns.append({"INDIRIMYAZI", "İn.Oranı%", 2, Shown | S | Centred});
     columns.append({
-        {"NETBIRIMFIYAT", "Net Fiyat", 1, Gorunur | S},
-        {"KDV", "KDV %", 1, Gorunur | S},
-        {"VERGITUTARI", "Vergi Tutarı", 1, Gorunur | S},
-        {"NETTUTAR", "Net Tutar", 1, Gorunur | S},
-        {"VEREN", "Veren", 1, Gorunur | S},
-        {"TESLIMEDILEN", "Teslim Edilen", 1, Gorunur | S},
-        {"KALAN", "Kalan Bakiye", 1, Gorunur | S},
+        {"NETBIRIMFIYAT", "Net Fiyat", 1, Shown | S},
+        {"KDV", "KDV %", 1, Shown | S},
+        {"VERGITUTARI", "Vergi Tutarı", 1, Shown | S},
+        {"NETTUTAR", "Net Tutar", 1, Shown | S},
+        {"VEREN", "Veren", 1, Shown | S},
+        {"TESLIMEDILEN", "Teslim Edilen", 1, Shown | S},
+        {"KALAN", "Kalan Bakiye", 1, Shown | S},
     });
     if (movements || balances) {
         columns.append({"ELDEKI", "Eldeki", 1, 0});
-        columns.append({"DURUM", "Durum", 1, Gorunur | S | Simge | Ortali});
+        columns.append({"DURUM", "Durum", 1, Shown | S | IconOnly | Centred});
     }
     if (balances) {
         columns.append({"ALINANSIPARIS", "Alınan Sip.", 1, 0});

@@ -19,26 +19,26 @@ namespace zerda {
 
 namespace {
 
-constexpr int S = Secilebilir;
+constexpr int S = Choosable;
 
 const QList<ColumnDefinition>& basketColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"SEC", "Seç", 1, Gorunur | S | Onay | Ortali},
-        {"VERILISTARIHI", "Sipariş Tarihi", 1, Gorunur | S},
-        {"BARKOD", "Barkod", 2, Gorunur | S},
-        {"FINISHKOD", "FinishKod", 2, Gorunur | S},
-        {"OEMNO", "OEMNo", 2, Gorunur | S},
-        {"STOKADI", "Stok Açıklama", 3, Gorunur | S | Kaydirilan},
-        {"MIKTAR", "Miktar", 1, Gorunur | S},
-        {"BIRIMFIYAT", "Birim Fiyat", 1, Gorunur | S},
-        {"TUTAR", "Tutar", 1, Gorunur | S},
-        {"INDIRIMYAZI", "İndirim Oran", 2, Gorunur | S | Ortali},
-        {"NETBIRIMFIYAT", "Net Fiyat", 1, Gorunur | S},
-        {"KDV", "KDV %", 1, Gorunur | S},
-        {"VERGITUTARI", "Vergi Tutarı", 1, Gorunur | S},
-        {"NETTUTAR", "Net Tutar", 1, Gorunur | S},
-        {"VEREN", "Veren", 1, Gorunur | S},
-        {"DURUM", "Durum", 1, Gorunur | S | Simge | Ortali},
+        {"SEC", "Seç", 1, Shown | S | TickBox | Centred},
+        {"VERILISTARIHI", "Sipariş Tarihi", 1, Shown | S},
+        {"BARKOD", "Barkod", 2, Shown | S},
+        {"FINISHKOD", "FinishKod", 2, Shown | S},
+        {"OEMNO", "OEMNo", 2, Shown | S},
+        {"STOKADI", "Stok Açıklama", 3, Shown | S | Wrapped},
+        {"MIKTAR", "Miktar", 1, Shown | S},
+        {"BIRIMFIYAT", "Birim Fiyat", 1, Shown | S},
+        {"TUTAR", "Tutar", 1, Shown | S},
+        {"INDIRIMYAZI", "İndirim Oran", 2, Shown | S | Centred},
+        {"NETBIRIMFIYAT", "Net Fiyat", 1, Shown | S},
+        {"KDV", "KDV %", 1, Shown | S},
+        {"VERGITUTARI", "Vergi Tutarı", 1, Shown | S},
+        {"NETTUTAR", "Net Tutar", 1, Shown | S},
+        {"VEREN", "Veren", 1, Shown | S},
+        {"DURUM", "Durum", 1, Shown | S | IconOnly | Centred},
         {"SIPARISNO", "Sipariş No", 1, S},
         {"TARIH", "Tarih", 1, S},
         {"KUR", "Kur", 1, S},

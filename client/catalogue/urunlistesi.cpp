@@ -18,23 +18,23 @@ namespace zerda {
 
 namespace {
 
-constexpr int T = Kaydirilan;
-constexpr int S = Secilebilir;
+constexpr int T = Wrapped;
+constexpr int S = Choosable;
 
 const QList<ColumnDefinition>& newColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"BARKOD", "Barkod", 2, Gorunur | S},
-        {"ADI", "Açıklama", 3, Gorunur | S},
-        {"FINISHKOD", "Finish Kod", 2, Gorunur | S},
-        {"BIRIM", "Birim", 1, Gorunur | S},
-        {"MARKA", "Marka", 2, Gorunur | S},
-        {"MODEL", "Model", 2, Gorunur | S},
-        {"K", "Kampanyalı", 1, Gorunur | S | Simge | Ortali | SifirSimgesiz},
-        {"LISTEFIYAT1", "Liste Fiyatı", 2, Gorunur | S},
-        {"KAMPFIYAT", "Kampanyalı Fiyatı", 2, Gorunur | S},
-        {"INDIRIMYAZI", "Indirim Oran", 2, Gorunur | S | Ortali},
-        {"NETFIYAT", "Net Fiyatı", 2, Gorunur | S},
-        {"KDVDAHIL", "KDV Dahil Fiyat", 2, Gorunur | S},
+        {"BARKOD", "Barkod", 2, Shown | S},
+        {"ADI", "Açıklama", 3, Shown | S},
+        {"FINISHKOD", "Finish Kod", 2, Shown | S},
+        {"BIRIM", "Birim", 1, Shown | S},
+        {"MARKA", "Marka", 2, Shown | S},
+        {"MODEL", "Model", 2, Shown | S},
+        {"K", "Kampanyalı", 1, Shown | S | IconOnly | Centred | ZeroWithoutIcon},
+        {"LISTEFIYAT1", "Liste Fiyatı", 2, Shown | S},
+        {"KAMPFIYAT", "Kampanyalı Fiyatı", 2, Shown | S},
+        {"INDIRIMYAZI", "Indirim Oran", 2, Shown | S | Centred},
+        {"NETFIYAT", "Net Fiyatı", 2, Shown | S},
+        {"KDVDAHIL", "KDV Dahil Fiyat", 2, Shown | S},
         {"OEM1", "Oem1", 2, S},
         {"OEM2", "Oem2", 2, S},
         {"OEM3", "Oem3", 2, S},
@@ -60,21 +60,21 @@ const QList<ColumnDefinition>& newColumns() {
 
 const QList<ColumnDefinition>& campaignColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"BARKOD", "Barkod", 2, Gorunur | S | T},
-        {"ADI", "Açıklama", 3, Gorunur | S | T},
-        {"RESIM", "Resim", 1, Gorunur | S | Simge | Ortali},
-        {"FINISHKOD", "Finish Kod", 2, Gorunur | S | T},
-        {"BIRIM", "Birim", 1, Gorunur | S | T},
-        {"MARKA", "Marka", 2, Gorunur | S | T},
-        {"MODEL", "Model", 2, Gorunur | S | T},
-        {"ESKIFIYAT", "Liste Fiyatı", 2, Gorunur | S},
-        {"FIYAT", "Kampanyalı Fiyatı", 2, Gorunur | S},
-        {"Y", "Yeni", 1, Gorunur | S | Simge | Ortali},
-        {"K", "Kampanyalı", 1, Gorunur | S | Simge | Ortali},
-        {"INDIRIMYAZI", "İndirim Oran", 2, Gorunur | S | Ortali | T},
-        {"NETFIYAT", "Net Fiyatı", 2, Gorunur | S},
-        {"KDVDAHIL", "KDV Dahil Fiyat", 2, Gorunur | S},
-        {"DURUM", "Durum", 1, Gorunur | S | Simge | Ortali},
+        {"BARKOD", "Barkod", 2, Shown | S | T},
+        {"ADI", "Açıklama", 3, Shown | S | T},
+        {"RESIM", "Resim", 1, Shown | S | IconOnly | Centred},
+        {"FINISHKOD", "Finish Kod", 2, Shown | S | T},
+        {"BIRIM", "Birim", 1, Shown | S | T},
+        {"MARKA", "Marka", 2, Shown | S | T},
+        {"MODEL", "Model", 2, Shown | S | T},
+        {"ESKIFIYAT", "Liste Fiyatı", 2, Shown | S},
+        {"FIYAT", "Kampanyalı Fiyatı", 2, Shown | S},
+        {"Y", "Yeni", 1, Shown | S | IconOnly | Centred},
+        {"K", "Kampanyalı", 1, Shown | S | IconOnly | Centred},
+        {"INDIRIMYAZI", "İndirim Oran", 2, Shown | S | Centred | T},
+        {"NETFIYAT", "Net Fiyatı", 2, Shown | S},
+        {"KDVDAHIL", "KDV Dahil Fiyat", 2, Shown | S},
+        {"DURUM", "Durum", 1, Shown | S | IconOnly | Centred},
         {"OEM1", "Oem1", 2, S | T},
         {"OEM2", "Oem2", 2, S | T},
         {"OEM3", "Oem3", 2, S | T},

@@ -27,22 +27,22 @@ void addColumns(TcxGridView* view, const QList<ColumnDefinition>& columns) {
     for (const ColumnDefinition& c : columns) {
         const QString field = QLatin1String(c.field);
         const QString name = c.name ? QLatin1String(c.name) : view->objectName() + field;
-        GridColumn* column = view->addColumn(name, c.flags & Cizilen ? QString() : field,
+        GridColumn* column = view->addColumn(name, c.flags & Drawn ? QString() : field,
                                              QString::fromUtf8(c.caption), c.weight);
-        column->userMayShow = c.flags & Secilebilir;
-        column->setVisible(c.flags & Gorunur);
-        if (c.flags & Simge) {
+        column->userMayShow = c.flags & Choosable;
+        column->setVisible(c.flags & Shown);
+        if (c.flags & IconOnly) {
             column->kind = GridColumn::Kind::Icon;
-            column->icons = stockStateIcons(field, c.flags & SifirSimgesiz);
-        } else if (c.flags & Onay) {
+            column->icons = stockStateIcons(field, c.flags & ZeroWithoutIcon);
+        } else if (c.flags & TickBox) {
             column->kind = GridColumn::Kind::Check;
-        } else if (c.flags & Cizilen) {
+        } else if (c.flags & Drawn) {
             column->kind = GridColumn::Kind::Custom;
         }
-        column->wrap = c.flags & Kaydirilan;
+        column->wrap = c.flags & Wrapped;
         column->alignment =
-            (c.flags & Ortali ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-        if (c.flags & Buyuk) {
+            (c.flags & Centred ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
+        if (c.flags & Large) {
             column->bold = true;
             column->pointSize = 11;
         }

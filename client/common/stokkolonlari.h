@@ -10,15 +10,15 @@ namespace zerda {
 
 // How a column of the product lists looks and behaves.
 enum ColumnFlag {
-    Gorunur = 1,          // shown at start
-    Secilebilir = 2,      // the user may show or hide it from the header menu
-    Simge = 4,            // an icon for each value, no text
-    Ortali = 8,           // centred
-    Buyuk = 16,           // bold, larger
-    Cizilen = 32,         // drawn by the program, bound to no field
-    Kaydirilan = 64,      // text wraps, centred vertically
-    SifirSimgesiz = 128,  // the value 0 has a name but no icon
-    Onay = 256,           // a tick box: 1 ticked, 0 not
+    Shown = 1,              // shown at start
+    Choosable = 2,          // the user may show or hide it from the header menu
+    IconOnly = 4,           // an icon for each value, no text
+    Centred = 8,            // centred
+    Large = 16,             // bold, larger
+    Drawn = 32,             // drawn by the program, bound to no field
+    Wrapped = 64,           // text wraps, centred vertically
+    ZeroWithoutIcon = 128,  // the value 0 has a name but no icon
+    TickBox = 256,          // a tick box: 1 ticked, 0 not
 };
 
 struct ColumnDefinition {

@@ -27,17 +27,17 @@ namespace {
 // The orders: the shown columns first, headed by their names, then the hidden ones.
 const QList<ColumnDefinition>& orderColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"TARIH", "TARIH", 1, Gorunur},
-        {"VERGI", "VERGI", 1, Gorunur},
-        {"NETTUTAR", "NETTUTAR", 1, Gorunur},
-        {"TUTAR", "TUTAR", 1, Gorunur},
-        {"KARGO", "KARGO", 1, Gorunur},
-        {"TESLIM", "TESLIM", 1, Gorunur},
-        {"VEREN", "VEREN", 1, Gorunur},
-        {"CARIKOD", "CARIKOD", 1, Gorunur},
-        {"CARIADI", "CARIADI", 2, Gorunur},
-        {"DURUM", "DURUM", 1, Gorunur},
-        {"KARGOADI", "KARGOADI", 1, Gorunur},
+        {"TARIH", "TARIH", 1, Shown},
+        {"VERGI", "VERGI", 1, Shown},
+        {"NETTUTAR", "NETTUTAR", 1, Shown},
+        {"TUTAR", "TUTAR", 1, Shown},
+        {"KARGO", "KARGO", 1, Shown},
+        {"TESLIM", "TESLIM", 1, Shown},
+        {"VEREN", "VEREN", 1, Shown},
+        {"CARIKOD", "CARIKOD", 1, Shown},
+        {"CARIADI", "CARIADI", 2, Shown},
+        {"DURUM", "DURUM", 1, Shown},
+        {"KARGOADI", "KARGOADI", 1, Shown},
         {"SATICIADI", "SATICIADI", 1, 0},
         {"IDNO", "IDNO", 1, 0},
         {"CARINO", "CARINO", 1, 0},
@@ -50,10 +50,10 @@ const QList<ColumnDefinition>& orderColumns() {
 
 const QList<ColumnDefinition>& stockColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"BARKOD", "BARKOD", 1, Gorunur},   {"KOD", "KOD", 1, Gorunur},
-        {"ADI", "ADI", 2, Gorunur},         {"DEPARTMAN", "DEPARTMAN", 1, Gorunur},
-        {"MIKTAR", "MIKTAR", 1, Gorunur},   {"NETTUTAR", "NETTUTAR", 1, Gorunur},
-        {"TLVERGI", "TLVERGI", 1, Gorunur}, {"TUTAR", "TUTAR", 1, Gorunur},
+        {"BARKOD", "BARKOD", 1, Shown},   {"KOD", "KOD", 1, Shown},
+        {"ADI", "ADI", 2, Shown},         {"DEPARTMAN", "DEPARTMAN", 1, Shown},
+        {"MIKTAR", "MIKTAR", 1, Shown},   {"NETTUTAR", "NETTUTAR", 1, Shown},
+        {"TLVERGI", "TLVERGI", 1, Shown}, {"TUTAR", "TUTAR", 1, Shown},
     };
     return columns;
 }
