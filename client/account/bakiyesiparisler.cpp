@@ -198,8 +198,7 @@ QVariant Tbakiyesiparisler::cell(int row, const char* field) const {
 
 void Tbakiyesiparisler::changeBalance(
     std::function<void(TServerMethods1Client&, TSonucBilgisi)> call, std::function<void()> done) {
-    TSonucBilgisi copy;
-    copy.Kopyala(*sbilgi);
+    TSonucBilgisi copy = *sbilgi;
     callServer<bool>(
         this, *bagc,
         [call = std::move(call), copy](TServerMethods1Client& p) {

@@ -296,7 +296,7 @@ void TForm1::runStartup() {
     showHeader();
     StartupSequence::Parts parts;
     parts.bagc = m_bagc.get();
-    parts.sbilgi.Kopyala(m_sbilgi);
+    parts.sbilgi = m_sbilgi;
     parts.banners = m_bantlar;
     parts.setCaption = [this](StartupSequence::Counter counter, const QString& caption) {
         using Counter = StartupSequence::Counter;

@@ -65,8 +65,6 @@ void runLoads(Connection& connection, const TSonucBilgisi& session,
                 news.bytes = ReadResultStream(*stream, size);
         });
     };
-    TSonucBilgisi copy;
-    copy.Kopyala(session);
     load(LoadKind::ScrollingText,
          [](TServerMethods1Client& proxy, StartupSequence::News& news) {
              news.text = proxy.KayanYaziGetir();
@@ -79,8 +77,8 @@ void runLoads(Connection& connection, const TSonucBilgisi& session,
                  news.count = proxy.AcilisReklamAdet();
              }) &&
         load(LoadKind::Counters,
-             [&copy](TServerMethods1Client& proxy, StartupSequence::News& news) {
-                 TableReader counters = proxy.BalonGetir(copy);
+             [&session](TServerMethods1Client& proxy, StartupSequence::News& news) {
+                 TableReader counters = proxy.BalonGetir(session);
                  while (counters.Next()) {
                      news.counters = {counters.GetInt32(0), counters.GetInt32(1),
                                       counters.GetInt32(2), counters.GetInt32(3)};
@@ -97,11 +95,9 @@ StartupSequence::StartupSequence(Parts parts, QObject* parent)
 
 void StartupSequence::start() {
     std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
-    TSonucBilgisi session;
-    session.Kopyala(m_parts.sbilgi);
     runReporting<News>(
         this,
-        [clone, session](const std::function<void(News)>& hand) {
+        [clone, session = m_parts.sbilgi](const std::function<void(News)>& hand) {
             runLoads(*clone, session, hand);
         },
         [this](const News& news) { show(news); }, [this] { Q_EMIT finished(); });

@@ -258,8 +258,7 @@ void Sepet::SatrSil1Click() {
     const QString description = sepet.FieldByName(QStringLiteral("BARKOD")).AsString() +
                                 QLatin1Char('-') +
                                 sepet.FieldByName(QStringLiteral("STOKADI")).AsString();
-    TSonucBilgisi copy;
-    copy.Kopyala(*m_parts.sbilgi);
+    TSonucBilgisi copy = *m_parts.sbilgi;
     callServer<int>(
         this, *m_parts.bagc,
         [copy, sirano, description](TServerMethods1Client& p) {
@@ -281,8 +280,7 @@ void Sepet::HepsiniSil1Click() {
     if (MesajGoster(QStringLiteral("Tüm Sepeti Silmek İstiyor musunuz "), MessageKind::Question,
                     {MessageButton::Yes, MessageButton::No}, MessageButton::No) != kSonucEvet)
         return;
-    TSonucBilgisi copy;
-    copy.Kopyala(*m_parts.sbilgi);
+    TSonucBilgisi copy = *m_parts.sbilgi;
     callServer<int>(
         this, *m_parts.bagc, [copy](TServerMethods1Client& p) { return p.SepetHepsiniSil(copy); },
         [this](Result<int> emptied) {

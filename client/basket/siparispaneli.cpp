@@ -223,8 +223,7 @@ QString OrderPanel::orderSummary() const {
 }
 
 void OrderPanel::SiparisGonder(int kargoyeni, int kargo, int teslim) {
-    TSonucBilgisi copy;
-    copy.Kopyala(*m_parts.sbilgi);
+    TSonucBilgisi copy = *m_parts.sbilgi;
     const QString note = m_aciklamagir->toPlainText();
     // One order per press: "Gönder" waits with the panel until the server has answered.
     m_gonder->setEnabled(false);

@@ -147,8 +147,7 @@ void StockList::araeditEnter() {
     view()->beginUpdate();
     view()->filter()->clearAll();
     const QString text = m_parts.araedit->text();  // as it stands, untrimmed
-    TSonucBilgisi session;
-    session.Kopyala(*m_parts.sbilgi);
+    TSonucBilgisi session = *m_parts.sbilgi;
     Q_EMIT searchStarted(text);
     // The worker only fetches and decodes; the rows go into the data set on this thread.
     callServer<DataTable>(

@@ -180,8 +180,7 @@ void ProductOpener::SepetSatiriAc(int sirano) {
 
 void ProductOpener::SepeteEkle(ClientDataSet& list, double miktar, double fiyat, double isk1,
                                double isk2, double isk3, double isk4) {
-    TSonucBilgisi copy;
-    copy.Kopyala(*m_parts.sbilgi);
+    TSonucBilgisi copy = *m_parts.sbilgi;
     const int carino = m_parts.sbilgi->CARINO();
     const int verenid = m_parts.sbilgi->Sirano();
     const int stokno = list.FieldByName(QStringLiteral("STOK_STOKNO")).AsInteger();
@@ -197,8 +196,7 @@ void ProductOpener::SepeteEkle(ClientDataSet& list, double miktar, double fiyat,
 
 void ProductOpener::SepetSatiriGuncelle(int sirano, double miktar, double fiyat) {
     ClientDataSet& sepet = *m_parts.sepet;
-    TSonucBilgisi copy;
-    copy.Kopyala(*m_parts.sbilgi);
+    TSonucBilgisi copy = *m_parts.sbilgi;
     const int carino = m_parts.sbilgi->CARINO();
     const int verenid = m_parts.sbilgi->Sirano();
     const QString barkod = text(sepet, "BARKOD");

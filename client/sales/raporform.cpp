@@ -173,8 +173,7 @@ void Traporform::Button1Click() {
     if (loading() || !bagc || !sbilgi)
         return;
     const bool orders = m_pages->currentWidget()->objectName() == QLatin1String("tabsiparis");
-    TSonucBilgisi copy;
-    copy.Kopyala(*sbilgi);
+    TSonucBilgisi copy = *sbilgi;
     const double date1 = dayNumberFromDate(m_tarih1->date());
     const double date2 = dayNumberFromDate(m_tarih2->date());
     m_show->setEnabled(false);

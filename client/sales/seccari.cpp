@@ -283,8 +283,7 @@ QString Tseccari::AramaMetniDuzelt(const QString& text) {
 }
 
 void Tseccari::SepetSayisiYaz() {
-    TSonucBilgisi copy;
-    copy.Kopyala(*sbilgi);
+    TSonucBilgisi copy = *sbilgi;
     callServer<int>(
         this, *bagc, [copy](TServerMethods1Client& proxy) { return proxy.SepetSayisi(copy); },
         [this](Result<int> count) {
@@ -296,8 +295,7 @@ void Tseccari::SepetSayisiYaz() {
 }
 
 void Tseccari::TusSonuclari() {
-    TSonucBilgisi copy;
-    copy.Kopyala(*sbilgi);
+    TSonucBilgisi copy = *sbilgi;
     callServer<std::optional<TTusSonuclari>>(
         this, *bagc, [copy](TServerMethods1Client& proxy) { return proxy.TusSonuclariVer(copy); },
         [this](Result<std::optional<TTusSonuclari>> answer) {
@@ -332,15 +330,13 @@ void Tseccari::loadRows(TableReader&& reader) {
 
 void Tseccari::CarileriAra() {
     const QString text = AramaMetniDuzelt(m_search->text());
-    TSonucBilgisi copy;
-    copy.Kopyala(*sbilgi);
+    TSonucBilgisi copy = *sbilgi;
     listAccounts([copy, text](TServerMethods1Client& proxy) { return proxy.CariAra(copy, text); },
                  true);
 }
 
 void Tseccari::CariSepetListele(int n) {
-    TSonucBilgisi copy;
-    copy.Kopyala(*sbilgi);
+    TSonucBilgisi copy = *sbilgi;
     listAccounts([copy, n](TServerMethods1Client& proxy) { return proxy.CariSepetVer(copy, n); },
                  n == 1);
 }
@@ -407,8 +403,7 @@ void Tseccari::B1Click() {
     const int field = CARILER.FieldIndex(QStringLiteral("CARINO"));
     if (row < 0 || field < 0 || !KayitVarmi(CARILER))
         return;
-    TSonucBilgisi account;
-    account.Kopyala(*sbilgi);
+    TSonucBilgisi account = *sbilgi;
     account.setCARINO(CARILER.cell(row, field).toInt());
     Q_EMIT balancesWanted(account);
 }
