@@ -2,10 +2,10 @@
 // totals, collections, and the card-payment receipt number of a collection.
 #include "appserver/methods.h"
 #include "appserver/payments.h"
-#include "appserver/pricing.h"
 #include "appserver/receipts.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
+#include "protocol/pricing.h"
 #include "protocol/wire.h"
 
 namespace zerda::appserver {

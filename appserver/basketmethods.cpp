@@ -6,9 +6,9 @@
 
 #include "appserver/audit.h"
 #include "appserver/methods.h"
-#include "appserver/pricing.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
+#include "protocol/pricing.h"
 #include "protocol/records.h"
 #include "protocol/tdate.h"
 
@@ -16,10 +16,9 @@ namespace zerda::appserver {
 
 namespace {
 
+// With the largest quantity and the highest price every amount of a line stays a finite number
+// well inside a double's exact range.
 constexpr double kEnCokMiktar = 100000;
-// A unit price above a billion lira is a mistake; with the largest quantity every amount of a
-// line stays a finite number well inside a double's exact range.
-constexpr double kEnYuksekFiyat = 1e9;
 
 // Now as a day number, as the dates are stored, and the time of day as the lines show it; read
 // here rather than by the database, whose clock and time zone may be another machine's.
@@ -62,7 +61,7 @@ struct LinePrice {
 LinePrice linePrice(QSqlDatabase db, const CallContext& context, int stokno, double price,
                     const DiscountRates& rates, const QString& method) {
     if (context.caller->isSalesperson()) {
-        if (!(price >= 0 && price <= kEnYuksekFiyat))
+        if (!(price >= 0 && price <= kHighestPrice))
             throw CallError(400, QStringLiteral("%1: fiyat geçersiz (%2)").arg(method).arg(price));
         const bool free = !(netPrice(price, rates) > 0);
         if (free && context.caller->customerType != 2)

@@ -1,8 +1,8 @@
 // The catalogue: the stock search with the dealer's own prices.
 #include "appserver/methods.h"
-#include "appserver/pricing.h"
 #include "appserver/schema.h"
 #include "appserver/sqltable.h"
+#include "protocol/pricing.h"
 #include "protocol/records.h"
 #include "protocol/turkish.h"
 #include "protocol/wire.h"
@@ -12,7 +12,7 @@ namespace zerda::appserver {
 namespace {
 
 // A search returns at most this many items, the codes in order; a dealer narrows it down.
-constexpr int kAramaSiniri = 3000;
+constexpr int kAramaSiniri = kListLimit;
 // A search text is a few codes or words; a longer one would only cost the server time.
 constexpr int kAramaUzunlugu = 200;
 constexpr int kAramaKelimesi = 12;
@@ -149,6 +149,20 @@ DiscountRates accountRates(QSqlDatabase db, int carino) {
 
 namespace {
 
+// The condition of a search text, refused when the text is longer than a search needs.
+SearchCondition checkedSearch(const QString& text, const QString& method,
+                              const CallContext& context) {
+    if (text.size() > kAramaUzunlugu ||
+        text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() >
+            kAramaKelimesi)
+        throw CallError(400,
+                        QStringLiteral("%1: arama metni en çok %2 karakter ve %3 kelime olabilir")
+                            .arg(method)
+                            .arg(kAramaUzunlugu)
+                            .arg(kAramaKelimesi));
+    return searchCondition(text, context.database.isPostgres());
+}
+
 // What a list of items is made of: which items, for whom, in which form.
 struct ItemList {
     QString where;  // a condition on stoklar s
@@ -253,26 +267,30 @@ DataTable itemTable(QSqlDatabase db, const ItemList& list) {
 }  // namespace
 
 void addCatalogueMethods(MethodTable& table) {
-    table.add(
-        "StokAraGetir", Rule::anyUser().session(1),
-        [](const Arguments& args, JsonWriter& reply, CallContext& context) {
-            QSqlDatabase db = context.database.connection();
-            const QString text = args.text(0);
-            if (text.size() > kAramaUzunlugu ||
-                text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts).size() >
-                    kAramaKelimesi)
-                throw CallError(400, QStringLiteral("StokAraGetir: arama metni en çok %1 "
-                                                    "karakter ve %2 kelime olabilir")
-                                         .arg(kAramaUzunlugu)
-                                         .arg(kAramaKelimesi));
-            const SearchCondition condition = searchCondition(text, context.database.isPostgres());
-            ItemList list;
-            list.where = condition.sql;
-            list.values = condition.values;
-            list.rates = accountRates(db, context.account);
-            list.salesperson = context.caller->isSalesperson();
-            itemTable(db, list).writeJson(reply);
-        });
+    table.add("StokAraGetir", Rule::anyUser().session(1),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  QSqlDatabase db = context.database.connection();
+                  const SearchCondition condition =
+                      checkedSearch(args.text(0), QStringLiteral("StokAraGetir"), context);
+                  ItemList list;
+                  list.where = condition.sql;
+                  list.values = condition.values;
+                  list.rates = accountRates(db, context.account);
+                  list.salesperson = context.caller->isSalesperson();
+                  itemTable(db, list).writeJson(reply);
+              });
+
+    // How many items a search finds, where the list itself stops at kListLimit.
+    table.add("StokAraSay", Rule::anyUser().session(1),
+              [](const Arguments& args, JsonWriter& reply, CallContext& context) {
+                  const SearchCondition condition =
+                      checkedSearch(args.text(0), QStringLiteral("StokAraSay"), context);
+                  reply.integer(scalar(context.database.connection(),
+                                       QStringLiteral("SELECT COUNT(*) FROM stoklar s WHERE ") +
+                                           condition.sql,
+                                       condition.values)
+                                    .toInt());
+              });
 
     // The new and the campaign items with the account's prices, and their quantities for
     // salespeople, whatever the call says its caller is.

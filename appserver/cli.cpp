@@ -26,12 +26,12 @@
 #include "appserver/orders.h"
 #include "appserver/outbox.h"
 #include "appserver/passwords.h"
-#include "appserver/pricing.h"
 #include "appserver/promotioncommands.h"
 #include "appserver/promotions.h"
 #include "appserver/signing.h"
 #include "appserver/webpages.h"
 #include "protocol/errors.h"
+#include "protocol/pricing.h"
 #include "protocol/tdate.h"
 
 namespace zerda::appserver {

@@ -9,8 +9,8 @@
 #include "appserver/audit.h"
 #include "appserver/database.h"
 #include "appserver/orders.h"
-#include "appserver/pricing.h"
 #include "appserver/promotions.h"
+#include "protocol/pricing.h"
 #include "protocol/tdate.h"
 
 namespace zerda::appserver {

@@ -11,10 +11,10 @@
 #include "appserver/authentication.h"
 #include "appserver/callerror.h"
 #include "appserver/database.h"
-#include "appserver/pricing.h"
 #include "protocol/errors.h"
 #include "protocol/marshal.h"
 #include "protocol/methods.h"
+#include "protocol/pricing.h"
 #include "protocol/records.h"
 #include "protocol/wire.h"
 

@@ -11,10 +11,10 @@
 #include "appserver/audit.h"
 #include "appserver/methods.h"
 #include "appserver/orders.h"
-#include "appserver/pricing.h"
 #include "appserver/replycache.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
+#include "protocol/pricing.h"
 #include "protocol/records.h"
 
 namespace zerda::appserver {
@@ -22,9 +22,8 @@ namespace zerda::appserver {
 namespace {
 
 // A unit price above a billion lira is a mistake (as in the basket).
-constexpr double kEnYuksekFiyat = 1e9;
 
-const QString kOpen = QStringLiteral("(l.miktar - l.teslim_edilen - l.kapatilan)");
+const QString& kOpen = kOpenQuantity;
 
 // The columns of an order line, as the order, movement and balance lists have them.
 const QList<ColumnSpec>& lineColumns() {
@@ -397,7 +396,7 @@ void addOrderMethods(MethodTable& table) {
         [](const Arguments& args, JsonWriter& reply, CallContext& context) {
             const QString method = QStringLiteral("BakiyeFiyatDegistir");
             const double price = args.number(7), rate = args.number(8);
-            if (!(price >= 0 && price <= kEnYuksekFiyat))
+            if (!(price >= 0 && price <= kHighestPrice))
                 throw CallError(400,
                                 QStringLiteral("%1: fiyat geçersiz (%2)").arg(method).arg(price));
             if (!(rate >= 0 && rate <= 100))

@@ -4,10 +4,10 @@
 #include <QHash>
 
 #include "appserver/database.h"
-#include "appserver/pricing.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
 #include "protocol/errors.h"
+#include "protocol/pricing.h"
 
 namespace zerda::appserver {
 

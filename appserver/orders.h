@@ -28,6 +28,9 @@ struct OrderLineState {
     double open() const { return std::max(0.0, ordered - delivered - closed); }
 };
 
+// What is still open of an order line `l` in SQL: ordered less delivered and closed.
+inline const QString kOpenQuantity = QStringLiteral("(l.miktar - l.teslim_edilen - l.kapatilan)");
+
 // The lines whose column `key` (id or siparisno) holds the value, in their order.
 QList<OrderLineState> orderLineStates(QSqlDatabase db, const char* key, int value);
 

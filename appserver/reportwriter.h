@@ -4,7 +4,9 @@
 #include <QDateTime>
 #include <QList>
 #include <QString>
+#include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "appserver/pdfdocument.h"
@@ -67,8 +69,9 @@ public:
         }
     }
 
-    void table(const QList<TableColumn>& columns, const QList<TableLine>& lines,
+    void table(const QList<TableColumn>& designed, const QList<TableLine>& lines,
                const QString& emptyText = QStringLiteral("Kayıt yok.")) {
+        const QList<TableColumn> columns = fittedColumns(designed, lines);
         need(2 * kRowHeight + 6);
         tableHeader(columns);
         if (lines.isEmpty()) {
@@ -122,6 +125,39 @@ private:
     void need(double height) {
         if (m_y + height > m_bottom)
             newPage();
+    }
+
+    // The figures are never cut: a right-aligned column grows to its widest value (a total's
+    // in bold, the caption's), and the text columns give up what it takes, in proportion to
+    // their widths, down to a third of them. The table keeps its width.
+    QList<TableColumn> fittedColumns(QList<TableColumn> columns, const QList<TableLine>& lines) {
+        if (!m_measure)
+            m_measure = std::make_unique<PdfDocument>(PdfDocument::kA4Width, PdfDocument::kA4Height,
+                                                      QString(), QDateTime());
+        double wanted = 0, giving = 0;
+        for (int i = 0; i < columns.size(); ++i) {
+            TableColumn& c = columns[i];
+            if (!c.right) {
+                giving += c.width * 2 / 3;
+                continue;
+            }
+            double widest = m_measure->textWidth(c.caption, 7.5, true);
+            for (const TableLine& line : lines)
+                widest = std::max(widest, m_measure->textWidth(line.cells.value(i), 8,
+                                                               line.kind != LineKind::Row));
+            const double need = widest + 7;
+            if (need > c.width) {
+                wanted += need - c.width;
+                c.width = need;
+            }
+        }
+        if (wanted == 0 || giving == 0)
+            return columns;
+        const double share = std::min(1.0, wanted / giving);
+        for (TableColumn& c : columns)
+            if (!c.right)
+                c.width -= c.width * 2 / 3 * share;
+        return columns;
     }
 
     void tableHeader(const QList<TableColumn>& columns) {
@@ -203,6 +239,7 @@ private:
     QStringList m_subtitle;
     double m_top, m_bottom, m_y;
     std::vector<std::vector<Op>> m_pages;
+    std::unique_ptr<PdfDocument> m_measure;  // measures texts for the tables' widths
 };
 
 }  // namespace zerda::appserver

@@ -6,8 +6,8 @@
 #include <QLocale>
 
 #include "appserver/methods.h"
-#include "appserver/pricing.h"
 #include "appserver/sqltable.h"
+#include "protocol/pricing.h"
 #include "protocol/records.h"
 #include "protocol/tdate.h"
 

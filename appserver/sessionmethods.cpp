@@ -5,6 +5,7 @@
 #include <QJsonObject>
 
 #include "appserver/methods.h"
+#include "appserver/orders.h"
 #include "appserver/outbox.h"
 #include "appserver/passwords.h"
 #include "appserver/sqltable.h"
@@ -280,9 +281,11 @@ void addSessionMethods(MethodTable& table) {
                 0, 4,
                 double(
                     count(db,
+                          // The lines "Bakiyeler" lists: something still open of them.
                           QStringLiteral("SELECT COUNT(*) FROM siparis_satirlari l JOIN siparisler "
                                          "s ON s.siparisno = l.siparisno "
-                                         "WHERE s.carino = ? AND l.miktar > l.teslim_edilen"),
+                                         "WHERE s.carino = ? AND %1 > 0")
+                              .arg(kOpenQuantity),
                           context.account)));
             counters.writeJson(reply);
         });

@@ -170,6 +170,7 @@ std::vector<MethodInfo> buildCatalogue() {
         // login, and the one-time link to the payment page
         {"FailedLoginCount", {}, Kind::Integer},
         {"PaymentPageLink", {I("carino")}, Kind::String},
+        {"StokAraSay", {S("kod"), Session("bilgi")}, Kind::Integer},
     };
 }
 

@@ -20,6 +20,7 @@
 #include "common/mesajgoster.h"
 #include "common/utils.h"
 #include "common/waitmark.h"
+#include "protocol/pricing.h"
 #include "server/calls.h"
 #include "server/proxim.h"
 #include "server/servercall.h"
@@ -73,9 +74,7 @@ Tbakiyesiparisler::Tbakiyesiparisler(QWidget* owner)
     item("B2", "Bakiye Değiştir", &Tbakiyesiparisler::B2Click);
     m_F1 = item("F1", "Fiyat Değiştir", &Tbakiyesiparisler::F1Click);
     m_F1->setVisible(false);
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, this,
-            [this, view](const QPoint& pos) { m_menu->popup(view->viewport()->mapToGlobal(pos)); });
+    view->setContextMenu(m_menu);
 }
 
 void Tbakiyesiparisler::adaptToCustomerType(int musteriTipi, bool gomulu) {
@@ -270,6 +269,25 @@ void Tbakiyesiparisler::B2Click() {
         });
 }
 
+void Tbakiyesiparisler::fetchOpenLineCount(QObject* context, const Connection& bagc,
+                                           const TSonucBilgisi& session,
+                                           std::function<void(int)> done) {
+    callServer<int>(
+        context, bagc,
+        [copy = session](TServerMethods1Client& proxy) {
+            TableReader counters = proxy.BalonGetir(copy);
+            int open = -1;
+            while (counters.Next())
+                open = int(counters.GetDouble(4));
+            return open;
+        },
+        [done = std::move(done)](Result<int> open) {
+            // A counter that could not be refreshed keeps what it showed; the tab itself tells.
+            if (open && *open >= 0)
+                done(*open);
+        });
+}
+
 void Tbakiyesiparisler::F1Click() {
     int row = -1;
     if (!m_F1->isVisible() || !focused(row))
@@ -280,6 +298,9 @@ void Tbakiyesiparisler::F1Click() {
     Tfiyatdegistir dialog(this);
     dialog.fiyat()->setValue(cell(row, "BIRIMFIYAT").toDouble());
     dialog.iskonto()->setValue(cell(row, "INDIRIMORANI1").toDouble());
+    dialog.setLine(miktar, cell(row, "KDV").toDouble(),
+                   {cell(row, "INDIRIMORANI2").toDouble(), cell(row, "INDIRIMORANI3").toDouble(),
+                    cell(row, "INDIRIMORANI4").toDouble()});
     dialog.NetHesapla();
     if (runModal(&dialog) != QDialog::Accepted)
         return;
@@ -357,37 +378,17 @@ bool Tbakiyedegistir::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-MoneyBox::MoneyBox(const QString& objectName, double most, QWidget* parent)
-    : QLineEdit(parent), m_most(most) {
-    setObjectName(objectName);
-    setAlignment(Qt::AlignRight);
-    connect(this, &QLineEdit::editingFinished, this, [this] { setValue(value()); });
-}
-
-double MoneyBox::value() const {
-    const QLocale locale;
-    QString t = text().trimmed();
-    if (t.endsWith(QStringLiteral("TL")))
-        t.chop(2);
-    t = t.trimmed();
-    t.remove(locale.groupSeparator());
-    bool ok = false;
-    const double v = locale.toDouble(t, &ok);
-    return ok ? std::min(v, m_most) : 0;
-}
-
-void MoneyBox::setValue(double value) {
-    const QString number = formatFloat(QStringLiteral(",0.00"), std::abs(value), QLocale());
-    setText((value < 0 ? QStringLiteral("-") : QString()) + number + QStringLiteral(" TL"));
-}
-
 Tfiyatdegistir::Tfiyatdegistir(QWidget* owner)
     : QDialog(owner, Qt::Tool),
-      m_fiyat(new MoneyBox(QStringLiteral("_fiyat"), 1e9, this)),
-      m_iskonto(new MoneyBox(QStringLiteral("_iskonto"), 100, this)) {
+      m_fiyat(new NumberBox(QStringLiteral("_fiyat"), this)),
+      m_iskonto(new NumberBox(QStringLiteral("_iskonto"), this)) {
     setObjectName(QStringLiteral("fiyatdegistir"));
     setWindowTitle(QStringLiteral("Fiyat Değiştir"));
     setSizeGripEnabled(true);
+    m_fiyat->setSuffix(QStringLiteral(" TL"));
+    m_fiyat->setLimits(0, kHighestPrice, QStringLiteral("Fiyat"));
+    m_fiyat->setRequired(true);
+    m_iskonto->setLimits(0, 100, QStringLiteral("İndirim oranı"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Fiyat:"), m_fiyat);
@@ -397,18 +398,38 @@ Tfiyatdegistir::Tfiyatdegistir(QWidget* owner)
     form->addRow(QStringLiteral("Net Fiyat:"), m_net);
     form->addRow(QStringLiteral("KDV Dahil Fiyat:"), m_withTax);
     layout->addLayout(form);
+    m_problem = new NumberProblemLabel({m_fiyat, m_iskonto}, this);
+    layout->addWidget(m_problem);
     dialogButtons(this, layout);
-    for (MoneyBox* box : {m_fiyat, m_iskonto})
+    for (NumberBox* box : {m_fiyat, m_iskonto})
         connect(box, &QLineEdit::textEdited, this, &Tfiyatdegistir::NetHesapla);
 }
 
+void Tfiyatdegistir::setLine(double quantity, double vatRate, const QList<double>& laterRates) {
+    m_quantity = quantity > 0 ? quantity : 1;
+    m_vatRate = vatRate;
+    m_laterRates = laterRates;
+}
+
 void Tfiyatdegistir::NetHesapla() {
-    const double p = m_fiyat->value(), d = m_iskonto->value();
-    const double net = d > 0 ? p - d * p / 100 : p;
+    if (!m_fiyat->problem().isEmpty() || !m_iskonto->problem().isEmpty()) {
+        m_net->clear();
+        m_withTax->clear();
+        return;
+    }
+    // The line's unit price as the server will work it out: the new first rate, the others kept.
+    const LineAmounts amounts = lineAmounts(m_quantity, m_fiyat->value(), m_vatRate,
+                                            QList<double>{m_iskonto->value()} + m_laterRates);
     const QLocale locale;
     const QString format = QStringLiteral("#,###,##00.00");
-    m_net->setText(formatFloat(format, net, locale));
-    m_withTax->setText(formatFloat(format, net * 1.2, locale));
+    m_net->setText(formatFloat(format, amounts.netBirim, locale));
+    m_withTax->setText(formatFloat(format, withVat(amounts.netBirim, m_vatRate), locale));
+}
+
+void Tfiyatdegistir::accept() {
+    if (m_problem->focusFirstWrong())
+        return;
+    QDialog::accept();
 }
 
 }  // namespace zerda

@@ -7,6 +7,7 @@
 #include "account/siparisdipi.h"
 #include "common/clientdataset.h"
 #include "common/controls.h"
+#include "common/numberbox.h"
 #include "protocol/records.h"
 #include "server/connection.h"
 #include "server/tablereader.h"
@@ -45,6 +46,10 @@ public:
     void BakiyeAlalim(std::function<void()> then = {});
     // The screen less 100 by 150 pixels, centred over the owner when shown.
     void Goster();
+    // The number of open balance lines of the session's account, asked on a worker; done gets
+    // it on the context's thread, nothing when the server could not tell.
+    static void fetchOpenLineCount(QObject* context, const Connection& bagc,
+                                   const TSonucBilgisi& session, std::function<void(int)> done);
 
     void B1Click();  // "Bakiyeyi Sil"
     void B2Click();  // "Bakiye Değiştir"
@@ -107,34 +112,30 @@ private:
     NamedControls<QLabel> m_fields;
 };
 
-// An amount shown as "1.234,50 TL" and read back as typed.
-class MoneyBox : public QLineEdit {
-    Q_OBJECT
-public:
-    MoneyBox(const QString& objectName, double most, QWidget* parent);
-    // What was given or typed; 0 when the text is not a number.
-    double value() const;
-    void setValue(double value);
-
-private:
-    double m_most;
-};
-
-// "Fiyat Değiştir": a new price and first rate with the net and VAT-inclusive price worked out
-// as they are typed.
+// "Fiyat Değiştir": a new price and first rate, with the net and VAT-inclusive unit price the
+// line will have worked out as they are typed, by the same rules as the server's.
 class Tfiyatdegistir : public QDialog {
     Q_OBJECT
 public:
     explicit Tfiyatdegistir(QWidget* owner);
-    MoneyBox* fiyat() const { return m_fiyat; }
-    MoneyBox* iskonto() const { return m_iskonto; }
+    NumberBox* fiyat() const { return m_fiyat; }
+    NumberBox* iskonto() const { return m_iskonto; }
+    // The line the new price is for: its quantity, VAT rate and the rates after the first, which
+    // the change keeps.
+    void setLine(double quantity, double vatRate, const QList<double>& laterRates);
     void NetHesapla();
+    // Refused while a box holds an entry that does not read; the reason is shown instead.
+    void accept() override;
 
 private:
-    MoneyBox* m_fiyat;
-    MoneyBox* m_iskonto;
+    NumberBox* m_fiyat;
+    NumberBox* m_iskonto;
     QLabel* m_net = nullptr;
     QLabel* m_withTax = nullptr;
+    NumberProblemLabel* m_problem = nullptr;
+    double m_quantity = 1;
+    double m_vatRate = 20;
+    QList<double> m_laterRates;
 };
 
 }  // namespace zerda

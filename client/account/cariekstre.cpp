@@ -103,7 +103,11 @@ void StatementTab::BakiyeHesapla(ClientDataSet& statement) {
     double b = 0;
     for (statement.First(); !statement.Eof(); statement.Next()) {
         statement.Edit();
-        b = b + (statement.Fields(borc).AsFloat() - statement.Fields(alacak).AsFloat());
+        // In cents, so that a settled account is 0 and not a residue flagged "A" or "B".
+        b = IkiHaneYuvarla(b +
+                           (statement.Fields(borc).AsFloat() - statement.Fields(alacak).AsFloat()));
+        if (b == 0)
+            b = 0;  // never "-0,00"
         statement.Fields(bakiye).setValue(b);
         statement.Fields(d).setValue(b > 0   ? QStringLiteral("B")
                                      : b < 0 ? QStringLiteral("A")

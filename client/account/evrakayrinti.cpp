@@ -240,7 +240,7 @@ void Tayrinti_tahsilat::belgeyazClick() {
         [this, path, mark = std::make_shared<WaitMark>(this)](bool saved) {
             m_belgeyaz->setEnabled(true);
             if (saved)
-                openWithDesktop(QUrl::fromLocalFile(path));
+                showSavedDocument(this, path);
             Q_EMIT receiptSaved(saved);
         });
 }

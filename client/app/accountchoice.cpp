@@ -32,8 +32,9 @@ void wireAccountChoice(Tseccari& choice) {
                      [&choice](const TSonucBilgisi& account) { showBalances(choice, account); });
 }
 
-bool chooseAccount(QWidget* owner, Connection* bagc, TSonucBilgisi* sbilgi) {
+bool chooseAccount(QWidget* owner, Connection* bagc, TSonucBilgisi* sbilgi, ChoiceMoment moment) {
     Tseccari choice(owner);
+    choice.setCancelReturns(moment == ChoiceMoment::Another);
     choice.bagc = bagc;
     choice.sbilgi = sbilgi;
     wireAccountChoice(choice);

@@ -98,6 +98,10 @@ void TForm1::buildBasket() {
     order.grid = m_ui.cxGrid2->view();
     order.sepetGetir = [this] { m_sepet->SepetGetir(); };
     m_ui.orderPanel->setParts(std::move(order));
+    connect(m_ui.orderPanel, &OrderPanel::orderSent, this, [this](bool ok) {
+        if (ok)
+            refreshBalanceCount();  // the new order's lines are open balances now
+    });
     Sepet* lines = m_sepet.get();
     connect(m_ui.Button4, &QPushButton::clicked, lines, &Sepet::Button4Click);
     connect(m_ui.Button5, &QPushButton::clicked, lines, &Sepet::Button5Click);
@@ -237,6 +241,11 @@ void TForm1::sTabbakiyelerShow() {
     window->sbilgi = &m_sbilgi;
     window->adaptToCustomerType(m_sbilgi.MusteriTipi(), true);
     window->embedIn(m_ui.sTabbakiyeler);
+    // The counter says what the tab lists, after every load: a change, a deletion, another dealer.
+    connect(window, &Tbakiyesiparisler::loaded, this, [this, window](bool ok) {
+        if (ok)
+            showBalanceCount(window->bakiyesepet.RecordCount());
+    });
     window->show();
     window->BakiyeAlalim();
 }
@@ -269,7 +278,7 @@ bool TForm1::GirisYap() {
         dialog.bagc = m_bagc.get();
         dialog.sbilgi = &m_sbilgi;
         dialog.chooseAccount = [this](QWidget* owner) {
-            return chooseAccount(owner, m_bagc.get(), &m_sbilgi);
+            return chooseAccount(owner, m_bagc.get(), &m_sbilgi, ChoiceMoment::First);
         };
         if (dialog.exec() != QDialog::Accepted) {
             terminateProcess(0);
@@ -360,9 +369,20 @@ void TForm1::focusSearch() {
 void TForm1::showHeader() {
     m_ui.kullanicilbl->setText(m_sbilgi.ADI());
     m_ui.cariadilbl->setText(m_sbilgi.CariAdi());
+    m_ui.carikodlbl->setText(
+        m_sbilgi.carikod().isEmpty() ? QString() : QStringLiteral("(%1)").arg(m_sbilgi.carikod()));
     m_ui.saticilbl->setText(m_sbilgi.SaticiAdi() + QStringLiteral(" Telefonu: ") +
                             m_sbilgi.SaticiTelefon() + QStringLiteral(" email: ") +
                             m_sbilgi.SaticiMail());
+}
+
+void TForm1::showBalanceCount(int lines) {
+    setCounterCaption(m_ui.sTabbakiyeler, counterCaption(lines, QStringLiteral("Bakiyeler")));
+}
+
+void TForm1::refreshBalanceCount() {
+    Tbakiyesiparisler::fetchOpenLineCount(this, *m_bagc, m_sbilgi,
+                                          [this](int lines) { showBalanceCount(lines); });
 }
 
 void TForm1::setCounterCaption(QWidget* tab, const QString& caption) {
@@ -422,8 +442,11 @@ void TForm1::R1Click() {
 }
 
 void TForm1::CariDegistir() {
-    chooseAccount(this, m_bagc.get(), &m_sbilgi);
+    if (!chooseAccount(this, m_bagc.get(), &m_sbilgi, ChoiceMoment::Another))
+        return;  // still the same dealer, his screens as they were
     showHeader();
+    refreshBalanceCount();
+    m_ui.orderPanel->forgetChoices();
     m_sepet->SepetGetir();
     if (stok.Active())
         stok.EmptyDataSet();
@@ -433,8 +456,7 @@ void TForm1::CariDegistir() {
 }
 
 bool TForm1::FormCloseQuery() {
-    return MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MessageKind::Question,
-                       {MessageButton::Yes, MessageButton::No}, MessageButton::Yes) == kSonucEvet;
+    return confirmQuit();
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -79,6 +79,9 @@ public:
 
     // Writes a tab's caption; the tab painter shows its count.
     void setCounterCaption(QWidget* tab, const QString& caption);
+    // "Bakiyeler"'s counter: the open lines as the tab lists them, or as the server counts them.
+    void showBalanceCount(int lines);
+    void refreshBalanceCount();
 
     // The tabs' data sets.
     ClientDataSet stok, sepet, ONCEKILER, EKSTRE, YENILER, kampstok;

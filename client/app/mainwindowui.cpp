@@ -46,11 +46,7 @@ QAction* menuItem(QMenu* menu, const char* name, const char* caption) {
 QMenu* contextMenu(QWidget* owner, const char* name, TcxGrid* grid) {
     auto* menu = new QMenu(owner);
     menu->setObjectName(QLatin1String(name));
-    TcxGridView* view = grid->view();
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    QObject::connect(
-        view, &QWidget::customContextMenuRequested, menu,
-        [menu, view](const QPoint& pos) { menu->popup(view->viewport()->mapToGlobal(pos)); });
+    grid->view()->setContextMenu(menu);
     return menu;
 }
 
@@ -120,6 +116,17 @@ QWidget* MainWindowUi::buildHeader(QWidget* parent) {
         grid->setRowStretch(i, 1);
         ++i;
     }
+    // The account's code beside its name: several accounts may share a name.
+    grid->removeWidget(cariadilbl);
+    auto* firm = new QWidget(info);
+    auto* firmRow = new QHBoxLayout(firm);
+    firmRow->setContentsMargins(0, 0, 0, 0);
+    firmRow->addWidget(cariadilbl);
+    carikodlbl = namedLabel(firm, QStringLiteral("carikodlbl"), QString());
+    carikodlbl->setStyleSheet(QStringLiteral("QLabel { color: #52606D; }"));
+    firmRow->addWidget(carikodlbl);
+    firmRow->addStretch(1);
+    grid->addWidget(firm, 1, 1);
     grid->setColumnStretch(0, 18);
     grid->setColumnStretch(1, 82);
     row->addWidget(info);

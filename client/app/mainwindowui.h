@@ -41,6 +41,7 @@ struct MainWindowUi {
     // The header.
     QLabel* kullanicilbl = nullptr;
     QLabel* cariadilbl = nullptr;
+    QLabel* carikodlbl = nullptr;  // the account's code, beside its name
     QLabel* saticilbl = nullptr;
     QLabel* RxGIFAnimator1 = nullptr;  // the banner beside the user's lines
     QLabel* RxGIFAnimator2 = nullptr;  // the banner above the tabs

@@ -131,6 +131,14 @@ void OrderPanel::TeslimKargoGetir() {
         });
 }
 
+void OrderPanel::forgetChoices() {
+    ++m_companiesRequest;  // an answer still on its way is for the dealer before
+    m_boxkargo->setItemIndex(-1);
+    m_kargocombo->clear();
+    m_uyarikargo->clear();
+    m_aciklamagir->clear();
+}
+
 void OrderPanel::boxkargoClick() {
     m_uyarikargo->clear();
     const int selected = m_boxkargo->ItemIndex();

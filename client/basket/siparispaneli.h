@@ -40,6 +40,8 @@ public:
     // Loads the delivery options (the second one preselected) and the cargo types (none) on a
     // worker; then choicesLoaded. Likewise KargolarGetir and companiesLoaded.
     void TeslimKargoGetir();
+    // Another dealer: no cargo type, company or note of the one before stays chosen.
+    void forgetChoices();
     void boxkargoClick();
     void KargolarGetir(int gn);
     void kargocomboChange();

@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QStackedLayout>
@@ -16,29 +17,9 @@
 #include "common/controls.h"
 #include "common/settings.h"
 #include "common/utils.h"
+#include "protocol/pricing.h"
 
 namespace zerda {
-
-TNumberBox::TNumberBox(const QString& objectName, QWidget* parent) : QLineEdit(parent) {
-    setObjectName(objectName);
-    setAlignment(Qt::AlignRight);
-    setReadOnly(true);
-    setValue(0);
-    // What the user types is the value, read in the display's own format.
-    connect(this, &QLineEdit::textEdited, this, [this](const QString& typed) {
-        const QLocale locale;
-        QString t = typed.trimmed();
-        t.remove(locale.groupSeparator());
-        bool ok = false;
-        const double v = locale.toDouble(t, &ok);
-        m_value = ok ? v : 0;
-    });
-}
-
-void TNumberBox::setValue(double value) {
-    m_value = value;
-    setText(formatFloat(kParaBicimi, value, QLocale()));
-}
 
 Tstokayarinti::Tstokayarinti(QWidget* owner, int _stokno) : QDialog(owner), m_stokno(_stokno) {
     setObjectName(QStringLiteral("stokayarinti"));
@@ -94,7 +75,10 @@ QWidget* Tstokayarinti::buildPictures() {
 
 QWidget* Tstokayarinti::buildBottom() {
     auto* bottom = new QWidget(this);
-    auto* row = new QHBoxLayout(bottom);
+    auto* column = new QVBoxLayout(bottom);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    column->addLayout(row);
 
     m_rates = new QWidget(bottom);
     m_rates->setObjectName(QStringLiteral("GridPanel2"));
@@ -103,9 +87,11 @@ QWidget* Tstokayarinti::buildBottom() {
         rates->addWidget(
             new QLabel(i == 1 ? QStringLiteral("İsk") : QStringLiteral("İsk%1").arg(i), m_rates), 0,
             i - 1);
-        TNumberBox* rate =
-            m_boxes.add(new TNumberBox(QStringLiteral("edindirim%1").arg(i), m_rates));
+        NumberBox* rate = m_boxes.add(new NumberBox(QStringLiteral("edindirim%1").arg(i), m_rates));
+        rate->setReadOnly(true);
+        rate->setLimits(0, 100, QStringLiteral("İndirim oranı"));
         rate->installEventFilter(this);
+        connect(rate, &QLineEdit::textEdited, this, [this] { m_ratesEdited = true; });
         rates->addWidget(rate, 1, i - 1);
     }
     m_rates->hide();
@@ -129,13 +115,20 @@ QWidget* Tstokayarinti::buildBottom() {
     for (const auto& [labelName, caption, boxName] : rows) {
         QLabel* l =
             m_labels.add(namedLabel(bottom, QLatin1String(labelName), QString::fromUtf8(caption)));
-        TNumberBox* b = m_boxes.add(new TNumberBox(QLatin1String(boxName), bottom));
+        NumberBox* b = m_boxes.add(new NumberBox(QLatin1String(boxName), bottom));
+        b->setReadOnly(true);
         b->installEventFilter(this);
         centre->addWidget(l, r, 0);
         centre->addWidget(b, r, 1);
         ++r;
     }
     row->addLayout(centre, 1);
+    NumberBox* price = box("birimfiyat");
+    price->setLimits(0, kHighestPrice, QStringLiteral("Fiyat"));
+    price->setRequired(true);
+    // Amounts worked out here are in cents.
+    for (const char* name : {"indtutar", "kdvdahiltutar", "geneltutar"})
+        box(name)->setMostDecimals(2);
 
     auto* buttons = new QVBoxLayout;
     auto* ok = new QPushButton(QStringLiteral("Sipariş ekle"), bottom);
@@ -149,10 +142,14 @@ QWidget* Tstokayarinti::buildBottom() {
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     row->addLayout(buttons);
+    m_problem = new NumberProblemLabel(
+        {price, box("edindirim1"), box("edindirim2"), box("edindirim3"), box("edindirim4")},
+        bottom);
+    column->addWidget(m_problem);
     return bottom;
 }
 
-TNumberBox* Tstokayarinti::box(const char* name) const {
+NumberBox* Tstokayarinti::box(const char* name) const {
     return m_boxes[name];
 }
 
@@ -193,29 +190,49 @@ bool Tstokayarinti::IndirimVarmi() const {
     return sum > 1;
 }
 
-DiscountResult Tstokayarinti::IndirimHesapla(long double brut, double i1, double i2, double i3,
-                                             double i4, double q) {
-    long double c = brut;
-    for (double i : {i1, i2, i3, i4})
-        if (i > 0)
-            c = c - c * i / 100;
-    DiscountResult r;
-    r.IndirimTutari = brut - c;
-    r.NetTutari = IkiHaneYuvarla(double(c));
-    r.NetBirimFiyati = q != 0 ? IkiHaneYuvarla(double(r.NetTutari / q)) : 0;
-    return r;
+void Tstokayarinti::setDiscountCaption(const QString& prefix, const QString& rates) {
+    m_discountPrefix = prefix;
+    // The server writes its rates with a decimal point; the boxes beside it show a comma.
+    label("indirimoran")
+        ->setText(prefix + QString(rates).replace(QLatin1Char('.'), QLocale().decimalPoint()));
+}
+
+void Tstokayarinti::showEditedRates() {
+    QStringList rates;
+    for (const char* name : {"edindirim1", "edindirim2", "edindirim3", "edindirim4"})
+        if (box(name)->value() != 0)
+            rates << formatFloat(QStringLiteral("0.####"), box(name)->value(), QLocale());
+    label("indirimoran")
+        ->setText(m_discountPrefix +
+                  (rates.isEmpty() ? QStringLiteral("0") : rates.join(QStringLiteral(" + "))));
+}
+
+void Tstokayarinti::accept() {
+    if (m_problem->focusFirstWrong())
+        return;
+    QDialog::accept();
 }
 
 void Tstokayarinti::Hesapla() {
-    const double f = kdvoran / 100 + 1;
+    if (m_ratesEdited)
+        showEditedRates();
+    // Nothing is worked out from an entry that does not read: the reason stands in its place.
+    for (const char* name :
+         {"birimfiyat", "edindirim1", "edindirim2", "edindirim3", "edindirim4"}) {
+        if (!box(name)->problem().isEmpty()) {
+            for (const char* result : {"indtutar", "kdvdahiltutar", "geneltutar"})
+                box(result)->clear();
+            return;
+        }
+    }
+    // The line as the basket will hold it: the same amounts, rounded the same way.
     const int q = m_adet->value();
-    const long double brut = (long double)box("birimfiyat")->value() * q;
-    const DiscountResult r =
-        IndirimHesapla(brut, box("edindirim1")->value(), box("edindirim2")->value(),
-                       box("edindirim3")->value(), box("edindirim4")->value(), q);
-    box("indtutar")->setValue(double(r.IndirimTutari));
-    box("kdvdahiltutar")->setValue(IkiHaneYuvarla(double(r.NetBirimFiyati * f)));
-    box("geneltutar")->setValue(IkiHaneYuvarla(box("kdvdahiltutar")->value() * q));
+    const LineAmounts a = lineAmounts(q, box("birimfiyat")->value(), kdvoran,
+                                      {box("edindirim1")->value(), box("edindirim2")->value(),
+                                       box("edindirim3")->value(), box("edindirim4")->value()});
+    box("indtutar")->setValue(a.indirim);
+    box("kdvdahiltutar")->setValue(withVat(a.netBirim, kdvoran));
+    box("geneltutar")->setValue(IkiHaneYuvarla(a.net + a.vergi));
 }
 
 void Tstokayarinti::showEvent(QShowEvent* event) {

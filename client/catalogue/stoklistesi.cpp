@@ -16,6 +16,7 @@
 #include "common/resources.h"
 #include "common/stokkolonlari.h"
 #include "common/utils.h"
+#include "protocol/pricing.h"
 #include "protocol/turkish.h"
 #include "server/calls.h"
 #include "server/proxim.h"
@@ -146,6 +147,8 @@ void StockList::araeditEnter() {
     view()->setDataSet(nullptr);
     view()->beginUpdate();
     view()->filter()->clearAll();
+    ++m_countRequest;  // a count still on its way is for the search before
+    m_parts.grid->setNotice({});
     const QString text = m_parts.araedit->text();  // as it stands, untrimmed
     TSonucBilgisi session = *m_parts.sbilgi;
     Q_EMIT searchStarted(text);
@@ -163,6 +166,9 @@ void StockList::searchDone(Result<DataTable>& rows) {
         FormatAyarla(stok);
         m_parts.setCaption(counterCaption(int(stok.RecordCount()), kBaslik));
     }
+    m_parts.grid->setNotice(rows ? cutListNotice(stok.RecordCount()) : QString());
+    if (rows && stok.RecordCount() >= kListLimit)
+        countAllFound(m_parts.araedit->text());
     m_parts.araedit->setEnabled(true);
     view()->setDataSet(&stok);
     view()->endUpdate();
@@ -182,6 +188,20 @@ void StockList::searchDone(Result<DataTable>& rows) {
     Q_EMIT searchFinished(!rows.ok());
 }
 
+void StockList::countAllFound(const QString& text) {
+    TSonucBilgisi session = *m_parts.sbilgi;
+    const int search = ++m_countRequest;
+    callServer<int>(
+        this, *m_parts.bagc,
+        [text, session](TServerMethods1Client& p) { return p.StokAraSay(text, session); },
+        [this, search](Result<int> found) {
+            // The counter tells how many the text finds; the list says it shows the first ones.
+            // Nothing is said when the count does not come: the list and its notice stand.
+            if (found && search == m_countRequest && *found > m_parts.stok->RecordCount())
+                m_parts.setCaption(counterCaption(*found, kBaslik));
+        });
+}
+
 void StockList::SpeedButton1Click() {
     if (searching())
         return;
@@ -189,6 +209,8 @@ void StockList::SpeedButton1Click() {
         m_parts.stok->EmptyDataSet();
         m_parts.setCaption(kBaslik);
     }
+    ++m_countRequest;
+    m_parts.grid->setNotice({});
     m_parts.pages->setCurrentWidget(m_parts.tab);
     view()->filter()->clearAll();
     m_parts.araedit->clear();

@@ -79,6 +79,8 @@ private:
     void buildColumns();
     void araeditEnter();
     void searchDone(Result<DataTable>& rows);
+    // A list cut at the limit: asks how many items the text finds, for the counter.
+    void countAllFound(const QString& text);
     void cxGrid1Resize();
     // The width the price cell needs for the widest line of the listed items.
     int priceCellWidth() const;
@@ -87,6 +89,7 @@ private:
     TcxGridView* view() const;
 
     Parts m_parts;
+    int m_countRequest = 0;  // only the last search's count is shown
 };
 
 }  // namespace zerda

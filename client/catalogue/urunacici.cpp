@@ -105,7 +105,6 @@ void ProductOpener::openListLine(Source mode, ClientDataSet& list, int stokno) {
     const double k = number(list, "K");
     const QString rates = text(list, "INDIRIMYAZI");
     QLabel* priceLabel = dialog.label("Label2");
-    QLabel* discountLabel = dialog.label("indirimoran");
     switch (mode) {
         case Source::StockList:
             // A campaign flag that is neither 0 nor above it fills no price and no rates.
@@ -116,9 +115,9 @@ void ProductOpener::openListLine(Source mode, ClientDataSet& list, int stokno) {
             if (k > 0)
                 priceLabel->setText(QStringLiteral("Kampanyalı Fiyat:"));
             if (k == 0)
-                discountLabel->setText(QStringLiteral("İndirim: %") + rates);
+                dialog.setDiscountCaption(QStringLiteral("İndirim: %"), rates);
             else if (k > 0)
-                discountLabel->setText(QStringLiteral("Kampanyalı ") + rates);
+                dialog.setDiscountCaption(QStringLiteral("Kampanyalı "), rates);
             if (isSalesperson())
                 dialog.setPricesEditable(true, true);
             break;
@@ -127,9 +126,9 @@ void ProductOpener::openListLine(Source mode, ClientDataSet& list, int stokno) {
             setRates(dialog, list);
             if (k > 0) {
                 priceLabel->setText(QStringLiteral("Kampanyalı Fiyat:"));
-                discountLabel->setText(QStringLiteral("Kampanyalı ") + rates);
+                dialog.setDiscountCaption(QStringLiteral("Kampanyalı "), rates);
             } else {
-                discountLabel->setText(QStringLiteral("İndirim:  % ") + rates);
+                dialog.setDiscountCaption(QStringLiteral("İndirim:  % "), rates);
             }
             if (isSalesperson())
                 dialog.setPricesEditable(true, true);
@@ -138,7 +137,7 @@ void ProductOpener::openListLine(Source mode, ClientDataSet& list, int stokno) {
             dialog.box("birimfiyat")->setValue(number(list, "FIYAT"));
             setRates(dialog, list);
             priceLabel->setText(QStringLiteral("Kampanyalı Fiyat:"));
-            discountLabel->setText(QStringLiteral("Kampanyalı ") + rates);
+            dialog.setDiscountCaption(QStringLiteral("Kampanyalı "), rates);
             if (isSalesperson())
                 dialog.setPricesEditable(true, false);
             break;
@@ -167,6 +166,11 @@ void ProductOpener::SepetSatiriAc(int sirano) {
             IkiHaneYuvarla(number(sepet, "NETBIRIMFIYAT") * (dialog.kdvoran / 100 + 1));
         dialog.box("kdvdahiltutar")->setValue(dialog.kdvlifiyat);
         dialog.box("birimfiyat")->setValue(number(sepet, "BIRIMFIYAT"));
+        // The line's own rates, so that the dialog shows what the line costs.
+        for (int i = 1; i <= 4; ++i)
+            dialog.box(QStringLiteral("edindirim%1").arg(i).toLatin1().constData())
+                ->setValue(
+                    number(sepet, QStringLiteral("INDIRIMORANI%1").arg(i).toLatin1().constData()));
         dialog.adet()->setValue(int(number(sepet, "MIKTAR")));
         Q_EMIT dialogReady(&dialog);
         if (dialog.exec() == QDialog::Accepted) {

@@ -141,9 +141,13 @@ void ProductList::loadDone(Result<DataTable>& rows) {
     if (rows) {
         list.setData(std::move(*rows));
         FormatAyarla(list);
-        m_parts.setCaption(counterCaption(int(list.RecordCount()),
-                                          m_kind == Kind::NewItems ? QStringLiteral("Yeni Stoklar")
-                                                                   : QStringLiteral("Kampanyalı")));
+        // A list cut at the limit keeps the counter the start-up gave: how many items there are.
+        const QString notice = cutListNotice(list.RecordCount());
+        if (notice.isEmpty())
+            m_parts.setCaption(counterCaption(
+                int(list.RecordCount()), m_kind == Kind::NewItems ? QStringLiteral("Yeni Stoklar")
+                                                                  : QStringLiteral("Kampanyalı")));
+        m_parts.grid->setNotice(notice);
     }
     m_parts.grid->endLoad(&list);
     m_parts.gif->hide();

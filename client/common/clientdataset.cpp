@@ -32,10 +32,12 @@ QString shownText(const QVariant& v, const QString& format, const QLocale& local
         return {};
     if (!format.isEmpty() && v.typeId() == QMetaType::Double)
         return formatFloat(format, v.toDouble(), locale);
+    // Days and months always with two digits ("01.11.2026"), as everywhere in the program; the
+    // locale's short form drops the zero.
     if (v.typeId() == QMetaType::QDate)
-        return locale.toString(v.toDate(), QLocale::ShortFormat);
+        return locale.toString(v.toDate(), QStringLiteral("dd.MM.yyyy"));
     if (v.typeId() == QMetaType::QDateTime)
-        return locale.toString(v.toDateTime(), QLocale::ShortFormat);
+        return locale.toString(v.toDateTime(), QStringLiteral("dd.MM.yyyy HH:mm"));
     return v.toString();
 }
 
@@ -185,22 +187,20 @@ bool ClientDataSet::Locate(const QString& fieldName, const QVariant& value, bool
     const Column& c = m_table.column(column);
     const bool text = c.storage() == Column::Storage::Text;
     const QString wantedText = value.toString();
+    // An invalid value finds the first null; a value never finds a null.
+    auto matches = [&](qsizetype r) {
+        if (!value.isValid() || c.isNull(r))
+            return !value.isValid() && c.isNull(r);
+        if (text)
+            return c.textAt(r).compare(
+                       wantedText, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) == 0;
+        return QVariant::compare(m_table.value(r, column), value) == QPartialOrdering::Equivalent;
+    };
     for (qsizetype r = 0; r < m_table.rowCount(); ++r) {
-        if (!value.isValid()) {
-            if (!c.isNull(r))
-                continue;
-        } else if (c.isNull(r)) {
-            continue;
-        } else if (text) {
-            if (c.textAt(r).compare(wantedText,
-                                    caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive) != 0)
-                continue;
-        } else if (QVariant::compare(m_table.value(r, column), value) !=
-                   QPartialOrdering::Equivalent) {
-            continue;
+        if (matches(r)) {
+            moveTo(r);
+            return true;
         }
-        moveTo(r);
-        return true;
     }
     return false;
 }

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include "protocol/pricing.h"
+
 namespace zerda {
 
 TSonuc BaslikAyir(const QString& caption) {
@@ -27,6 +29,13 @@ QString counterCaption(double count, const QString& label) {
     QLocale plain = QLocale::c();
     plain.setNumberOptions(QLocale::OmitGroupSeparator);
     return plain.toString(count, 'g', 15) + QLatin1Char('=') + label;
+}
+
+QString cutListNotice(qsizetype rows) {
+    if (rows < kListLimit)
+        return {};
+    return QStringLiteral("İlk %1 ürün gösteriliyor; aramayı daraltınız.")
+        .arg(QLocale(QLocale::Turkish, QLocale::Turkey).toString(kListLimit));
 }
 
 }  // namespace zerda

@@ -18,5 +18,7 @@ QString counterCaption(int count, const QString& label);
 // The count of the order balances comes as a number: written in general format, so a whole
 // number has no fraction digits ("3=Bakiyeler"), and without group separators ("1234=...").
 QString counterCaption(double count, const QString& label);
+// What a list cut at the catalogue's limit says over its rows; empty for a list that is whole.
+QString cutListNotice(qsizetype rows);
 
 }  // namespace zerda

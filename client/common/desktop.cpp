@@ -4,9 +4,13 @@
 
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
 #include <QScreen>
 #include <algorithm>
 
@@ -44,6 +48,26 @@ void setUrlOpener(UrlOpener opener) {
 bool openWithDesktop(const QUrl& url) {
     const UrlOpener opener = urlOpener().get();
     return opener ? opener(url) : QDesktopServices::openUrl(url);
+}
+
+void showSavedDocument(QWidget* owner, const QString& path) {
+    openWithDesktop(QUrl::fromLocalFile(path));
+    auto* notice =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("Belge Kaydedildi"),
+                        QStringLiteral("Belge kaydedildi:\n%1").arg(QDir::toNativeSeparators(path)),
+                        QMessageBox::NoButton, owner);
+    notice->setObjectName(QStringLiteral("savedNotice"));
+    notice->setAttribute(Qt::WA_DeleteOnClose);
+    notice->setWindowModality(Qt::NonModal);
+    notice->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QPushButton* folder = notice->addButton(QStringLiteral("Klasörü Aç"), QMessageBox::ActionRole);
+    notice->addButton(QStringLiteral("Tamam"), QMessageBox::AcceptRole);
+    const QUrl folderUrl = QUrl::fromLocalFile(QFileInfo(path).absolutePath());
+    // The folder button would close the notice; it opens the folder and leaves it standing.
+    folder->disconnect();
+    QObject::connect(folder, &QPushButton::clicked, notice,
+                     [folderUrl] { openWithDesktop(folderUrl); });
+    notice->show();
 }
 
 QString typedUpperCase(const QString& typed) {

@@ -14,6 +14,10 @@ namespace zerda {
 using UrlOpener = std::function<bool(const QUrl&)>;
 void setUrlOpener(UrlOpener opener);
 bool openWithDesktop(const QUrl& url);
+// A document just saved: opened with the desktop's viewer, and a notice over the owner (not
+// modal, named "savedNotice") says where it lies, with "Klasörü Aç" for its folder, so that a
+// document no viewer shows is not lost to the user.
+void showSavedDocument(QWidget* owner, const QString& path);
 
 // Starts a program on its own, not waiting for it; tests replace the starter.
 using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;

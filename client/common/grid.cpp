@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCollator>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -203,7 +204,13 @@ void TcxGridView::keyPressEvent(QKeyEvent* event) {
 }
 
 void TcxGridView::mousePressEvent(QMouseEvent* event) {
+    // A right click aims at the row under the mouse: a half-visible row is not scrolled into view
+    // under the menu that is about to open.
+    const bool autoScrolls = hasAutoScroll();
+    if (event->button() == Qt::RightButton)
+        setAutoScroll(false);
     QTableView::mousePressEvent(event);
+    setAutoScroll(autoScrolls);
     const QModelIndex at = indexAt(event->position().toPoint());
     if (m_groups && at.isValid() && event->button() == Qt::LeftButton &&
         m_groups->kindOf(at.row()) == GridGroups::Kind::Group &&
@@ -216,6 +223,21 @@ void TcxGridView::mouseDoubleClickEvent(QMouseEvent* event) {
     if (at.isValid() && toggleGroupAt(at.row()))
         return;
     QTableView::mouseDoubleClickEvent(event);
+}
+
+void TcxGridView::setContextMenu(QMenu* menu) {
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(this, &QWidget::customContextMenuRequested, menu, [this, menu](const QPoint& pos) {
+        const QModelIndex at = indexAt(pos);
+        const int row = at.isValid() ? dataSetRow(at.row()) : -1;
+        if (row >= 0 && row != focusedRow()) {
+            const bool autoScrolls = hasAutoScroll();
+            setAutoScroll(false);
+            setCurrentIndex(at);
+            setAutoScroll(autoScrolls);
+        }
+        menu->popup(viewport()->mapToGlobal(pos));
+    });
 }
 
 int TcxGridView::focusedRow() const {
@@ -289,9 +311,11 @@ QStringList TcxGridView::filterValues(int column) const {
         values.insert(text);
     }
     QStringList sorted(values.begin(), values.end());
-    std::sort(sorted.begin(), sorted.end(), [](const QString& a, const QString& b) {
-        return QString::localeAwareCompare(a, b) < 0;
-    });
+    // In the program's language, whatever the system's: "ÇI-" comes before "D", not after "ZE-".
+    QCollator collator{QLocale()};
+    collator.setNumericMode(true);
+    std::sort(sorted.begin(), sorted.end(),
+              [&](const QString& a, const QString& b) { return collator.compare(a, b) < 0; });
     return sorted;
 }
 
@@ -327,8 +351,16 @@ void TcxGridView::showFilterMenu(int section) {
 // TcxGrid
 
 TcxGrid::TcxGrid(const QString& gridName, const QString& viewName, QWidget* parent)
-    : QWidget(parent), m_view(new TcxGridView(viewName, this)), m_footer(new QWidget(this)) {
+    : QWidget(parent),
+      m_view(new TcxGridView(viewName, this)),
+      m_notice(new QLabel(this)),
+      m_footer(new QWidget(this)) {
     setObjectName(gridName);
+    m_notice->setObjectName(gridName + QStringLiteral("Notice"));
+    m_notice->setStyleSheet(QStringLiteral(
+        "QLabel { background: #FFF4CE; color: #5C4400; border-bottom: 1px solid #E0C36C;"
+        " padding: 3px 8px; }"));
+    m_notice->hide();
     m_footer->setObjectName(gridName + QStringLiteral("Footer"));
     m_footer->setFixedHeight(24);
     m_footer->setStyleSheet(QStringLiteral("background: #F4F4F4; border-top: 1px solid #C0C0C0;"));
@@ -336,6 +368,7 @@ TcxGrid::TcxGrid(const QString& gridName, const QString& viewName, QWidget* pare
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
+    layout->addWidget(m_notice);
     layout->addWidget(m_view);
     layout->addWidget(m_footer);
     QAbstractItemModel* model = m_view->filter();
@@ -409,6 +442,15 @@ void TcxGrid::refreshFooter() {
     // A sum wider than its column widens it: footers show whole sums.
     m_view->ensureNeededWidths();
     layoutFooter();
+}
+
+void TcxGrid::setNotice(const QString& text) {
+    m_notice->setText(text);
+    m_notice->setVisible(!text.isEmpty());
+}
+
+QString TcxGrid::notice() const {
+    return m_notice->text();
 }
 
 void TcxGrid::layoutFooter() {

@@ -15,6 +15,7 @@
 
 class QLabel;
 class QHBoxLayout;
+class QMenu;
 
 namespace zerda {
 
@@ -23,6 +24,7 @@ class TcxGrid;
 
 // The width of a group row's sign, which a click toggles.
 inline constexpr int kGroupSignWidth = 22;
+
 class TcxGridView;
 
 // One column of a grid view: the field it shows (empty for a column bound to no field), its
@@ -48,6 +50,7 @@ public:
     int tag = 1;
     bool userMayShow = true;
     Kind kind = Kind::Text;
+    // Left for texts; a column of numbers left at that is shown right-aligned, as accounts are.
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QMap<int, IconEntry> icons;  // for icon columns: value -> picture and name
     bool wrap = false;
@@ -152,6 +155,9 @@ public:
     int dataSetRow(int viewRow) const;
     int viewRow(int dataSetRow) const;
     // The data-set row of the focused row, -1 when there is none; focuses a data-set row.
+    // The menu opens where the user right-clicks, on the row under the mouse, which is focused
+    // first where it stands.
+    void setContextMenu(QMenu* menu);
     int focusedRow() const;
     void setFocusedRow(int dataSetRow);
 
@@ -237,6 +243,10 @@ public:
     // view's painting waits. endLoad gives it the data set back, enabled, with its footer.
     void beginLoad();
     void endLoad(ClientDataSet* data);
+    // A line over the rows that says something about them as a whole (that the list was cut,
+    // say); hidden while it is empty.
+    void setNotice(const QString& text);
+    QString notice() const;
 
 Q_SIGNALS:
     // The grid changed size, or a load ended with content that may need other widths: whoever
@@ -249,6 +259,7 @@ protected:
 private:
     void layoutFooter();
     TcxGridView* m_view;
+    QLabel* m_notice;
     QWidget* m_footer;
     QHash<GridColumn*, QLabel*> m_footerLabels;
 };

@@ -42,7 +42,9 @@ void GridDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelInd
         option->font.setBold(true);
     if (column->pointSize > 0)
         option->font.setPointSize(column->pointSize);
-    option->displayAlignment = column->alignment;
+    const QVariant alignment = index.data(Qt::TextAlignmentRole);
+    option->displayAlignment =
+        alignment.isValid() ? alignment.value<Qt::Alignment>() : column->alignment;
 }
 
 void GridDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,

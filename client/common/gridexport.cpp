@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "common/grid.h"
+#include "common/utils.h"
 #include "common/xlswriter.h"
 
 namespace zerda {
@@ -76,8 +77,8 @@ QString saveToExcel(QWidget* parent, TcxGridView* view) {
         chosen = *nextSaveFileName();
         nextSaveFileName().reset();
     } else {
-        chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Excel Kaydet"), QString(),
-                                              QStringLiteral("Excel (*.xls*)"));
+        chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Excel Kaydet"),
+                                              BelgelerKlasoru(), QStringLiteral("Excel (*.xls*)"));
     }
     if (chosen.isEmpty())
         return {};

@@ -64,6 +64,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
         case FieldNameRole:
             return column->fieldName;
         case Qt::TextAlignmentRole:
+            if (column->alignment == (Qt::AlignLeft | Qt::AlignVCenter) && field >= 0 &&
+                dataSet()->fieldInfo(field).type == DbxType::Double)
+                return QVariant::fromValue(Qt::Alignment(Qt::AlignRight | Qt::AlignVCenter));
             return QVariant::fromValue(column->alignment);
         case Qt::ToolTipRole:
             if (column->kind == GridColumn::Kind::Icon && field >= 0) {

@@ -140,6 +140,9 @@ std::unique_ptr<QMessageBox> makeMessageBox(QWidget* owner, const QString& text,
     box->setWindowTitle(messageCaption(kind));
     QString shown = text;
     shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    // "musunuz ?": the mark stays with its word when the line wraps.
+    shown.replace(QStringLiteral(" ?"), QStringLiteral("\u00A0?"));
+    shown.replace(QStringLiteral(" !"), QStringLiteral("\u00A0!"));
     // Server texts are shown as they are, never as mark-up with links.
     box->setTextFormat(Qt::PlainText);
     box->setText(shown);
@@ -179,6 +182,11 @@ int MesajGoster(const QString& text, MessageKind kind, const QList<MessageButton
     box->exec();
     QAbstractButton* clicked = box->clickedButton();
     return clicked ? clicked->property("zerdaSonuc").toInt() : kSonucVazgec;
+}
+
+bool confirmQuit() {
+    return MesajGoster(QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"), MessageKind::Question,
+                       {MessageButton::Yes, MessageButton::No}, MessageButton::Yes) == kSonucEvet;
 }
 
 void standardMessage(QMessageBox::Icon icon, const QString& text, const QString& title) {

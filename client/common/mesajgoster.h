@@ -48,6 +48,9 @@ int buttonResult(MessageButton button);
 int MesajGoster(const QString& text, MessageKind kind, const QList<MessageButton>& buttons,
                 MessageButton defaultButton);
 
+// "Programdan Çıkmak İstiyor musunuz ?", asked before the program ends; true for "Evet".
+bool confirmQuit();
+
 // The platform's standard message dialog, not the program's Turkish box: a warning, an error or
 // a notice with a single OK button, under the title (the program's name when none is given). It
 // goes through the same test hooks as MesajGoster.

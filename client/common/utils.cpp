@@ -38,10 +38,26 @@ void setFileExistsCheck(std::function<bool(const QString&)> check) {
     fileExistsCheck().set(check ? std::move(check) : FileCheck(isFile));
 }
 
+QString displayFormatFor(const QString& fieldName) {
+    // Counted in pieces: a part of a piece shows, ",00" does not.
+    static const QStringList quantities = {
+        QStringLiteral("MIKTAR"), QStringLiteral("KALAN"),         QStringLiteral("TESLIMEDILEN"),
+        QStringLiteral("ELDEKI"), QStringLiteral("ALINANSIPARIS"), QStringLiteral("VERILENSIPARIS"),
+        QStringLiteral("ADET")};
+    if (quantities.contains(fieldName, Qt::CaseInsensitive))
+        return kAdetBicimi;
+    // A unit price is kept with up to four decimals; amounts worked out from it add up only when
+    // they are shown.
+    if (fieldName.contains(QLatin1String("FIYAT"), Qt::CaseInsensitive) ||
+        fieldName.compare(QLatin1String("KDVDAHIL"), Qt::CaseInsensitive) == 0)
+        return kFiyatBicimi;
+    return kParaBicimi;
+}
+
 void FormatAyarla(ClientDataSet& dataSet) {
     for (int i = 0; i < dataSet.FieldCount(); ++i)
         if (dataSet.fieldInfo(i).type == DbxType::Double)
-            dataSet.setDisplayFormat(i, kParaBicimi);
+            dataSet.setDisplayFormat(i, displayFormatFor(dataSet.fieldInfo(i).name));
 }
 
 double IkiHaneYuvarla(double x) {

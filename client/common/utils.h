@@ -12,8 +12,14 @@ namespace zerda {
 class ClientDataSet;
 
 inline const QString kParaBicimi = QStringLiteral("#,###,##0.00");
+// Unit prices: two decimals, up to four when the price has them.
+inline const QString kFiyatBicimi = QStringLiteral("#,###,##0.00##");
+// Quantities: whole pieces without decimals.
+inline const QString kAdetBicimi = QStringLiteral("#,###,##0.####");
 
-// Gives every floating-point field of the data set the money display format.
+// The display format of a floating-point field by its name: a quantity, a unit price or money.
+QString displayFormatFor(const QString& fieldName);
+// Gives every floating-point field of the data set its display format (displayFormatFor).
 void FormatAyarla(ClientDataSet& dataSet);
 
 // x rounded to two decimals, halves away from zero, from its decimal form (2.675 -> 2.68).

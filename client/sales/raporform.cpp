@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "common/controls.h"
+#include "common/datebox.h"
 #include "common/desktop.h"
 #include "common/grid.h"
 #include "common/gridgroups.h"
@@ -98,8 +99,8 @@ void sagaYasla(TcxGridView* view, std::initializer_list<const char*> fields,
 
 Traporform::Traporform(QWidget* owner)
     : QDialog(owner),
-      m_tarih1(new QDateEdit(QDate::currentDate(), this)),
-      m_tarih2(new QDateEdit(QDate::currentDate(), this)),
+      m_tarih1(new DateBox(QStringLiteral("tarih1"), this)),
+      m_tarih2(new DateBox(QStringLiteral("tarih2"), this)),
       m_show(namedButton(this, QStringLiteral("Button1"), QStringLiteral("Göster"))),
       m_pages(new QTabWidget(this)),
       m_orderGrid(nullptr),
@@ -111,13 +112,9 @@ Traporform::Traporform(QWidget* owner)
     auto* strip = new QHBoxLayout;
     strip->addWidget(namedLabel(this, QStringLiteral("Label1"), QStringLiteral("Tarihler")));
     for (QDateEdit* picker : {m_tarih1, m_tarih2}) {
-        picker->setCalendarPopup(true);
-        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
         picker->setMinimumWidth(130);
         strip->addWidget(picker);
     }
-    m_tarih1->setObjectName(QStringLiteral("tarih1"));
-    m_tarih2->setObjectName(QStringLiteral("tarih2"));
     strip->addWidget(m_show);
     strip->addStretch();
     layout->addLayout(strip);

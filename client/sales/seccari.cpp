@@ -21,6 +21,7 @@
 #include "common/customerrules.h"
 #include "common/desktop.h"
 #include "common/grid.h"
+#include "common/mesajgoster.h"
 #include "common/resources.h"
 #include "common/utils.h"
 #include "common/waitmark.h"
@@ -249,10 +250,7 @@ void Tseccari::buildContextMenu() {
             &QAction::triggered, this, &Tseccari::CariAlSatTablosuSatcl1Click);
     connect(item("CariTopluAlacakVadeleri1", "Cari Toplu Alacak Vadeleri"), &QAction::triggered,
             this, &Tseccari::CariTopluAlacakVadeleri1Click);
-    TcxGridView* view = m_grid->view();
-    view->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(view, &QWidget::customContextMenuRequested, menu,
-            [menu, view](const QPoint& pos) { menu->popup(view->viewport()->mapToGlobal(pos)); });
+    m_grid->view()->setContextMenu(menu);
 }
 
 void Tseccari::showEvent(QShowEvent* event) {
@@ -426,7 +424,14 @@ void Tseccari::SeciliCariyiAl() {
 }
 
 void Tseccari::Button2Click() {
-    terminateProcess(0);
+    reject();
+}
+
+void Tseccari::reject() {
+    if (m_cancelReturns)
+        QDialog::reject();
+    else if (confirmQuit())
+        terminateProcess(0);
 }
 
 bool Tseccari::focusedAccount(int& carino, QString& saticisi) const {
@@ -457,9 +462,9 @@ void Tseccari::CariAlSatTablosuSatcl1Click() {
     if (!focusedAccount(carino, saticisi))
         return;
     Ttarihsec dates(this);
-    // The session's account, whichever row is focused; the row gives the salesperson.
+    // The row the menu was opened on, its account and its salesperson.
     if (runModal(&dates) == QDialog::Accepted)
-        RaporAl(7, sbilgi->CARINO(), dates.tarih1(), dates.tarih2(), saticisi);
+        RaporAl(7, carino, dates.tarih1(), dates.tarih2(), saticisi);
 }
 
 void Tseccari::CariTopluAlacakVadeleri1Click() {
@@ -487,7 +492,7 @@ void Tseccari::RaporAl(int raporno, int carino, const QDate& tarih1, const QDate
         },
         [this, path, mark = std::make_shared<WaitMark>(this)](bool saved) {
             if (saved)
-                openWithDesktop(QUrl::fromLocalFile(path));
+                showSavedDocument(this, path);
             Q_EMIT reportSaved(saved);
         });
 }

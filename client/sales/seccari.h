@@ -58,6 +58,11 @@ public:
                  const QString& saticiadi);
     static QString reportPath(int raporno, int carino);
 
+    // Cancelling returns to the dealer already chosen; otherwise it asks whether to leave the
+    // program, as there is no dealer to work for.
+    void setCancelReturns(bool returns) { m_cancelReturns = returns; }
+    void reject() override;
+
 Q_SIGNALS:
     void countsShown();
     void rowsLoaded();
@@ -89,6 +94,7 @@ private:
     QToolButton* m_sepettus = nullptr;
     QHash<QString, QToolButton*> m_statusButtons;
     int m_listRequest = 0;
+    bool m_cancelReturns = false;
 };
 
 }  // namespace zerda

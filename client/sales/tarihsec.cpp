@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "common/controls.h"
+#include "common/datebox.h"
 #include "common/desktop.h"
 
 namespace zerda {
@@ -13,10 +14,7 @@ namespace zerda {
 namespace {
 
 QDateEdit* datePicker(QWidget* parent, const QString& name) {
-    auto* picker = new QDateEdit(QDate::currentDate(), parent);
-    picker->setObjectName(name);
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    auto* picker = new DateBox(name, parent);
     picker->setMinimumWidth(130);
     return picker;
 }

@@ -181,6 +181,11 @@ DataPacket TServerMethods1Client::StokAraGetir(const QString& kod,
     return results.table(0);
 }
 
+int TServerMethods1Client::StokAraSay(const QString& kod, std::optional<TSonucBilgisi> bilgi) {
+    ZERDA_CALL(StokAraSay, kod, bilgi);
+    return results.integer(0);
+}
+
 std::unique_ptr<QIODevice> TServerMethods1Client::ResimVer5(int stokno, qint64& boy) {
     ZERDA_CALL(ResimVer5, stokno);
     boy = results.int64(0);

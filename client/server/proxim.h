@@ -44,6 +44,8 @@ public:
 
     // Catalogue
     DataPacket StokAraGetir(const QString& kod, std::optional<TSonucBilgisi> bilgi);
+    // How many items the search text finds, where StokAraGetir gives the first kListLimit.
+    int StokAraSay(const QString& kod, std::optional<TSonucBilgisi> bilgi);
     std::unique_ptr<QIODevice> ResimVer5(int stokno, qint64& boy);
     DataPacket YenilerVer2(int carino);
     DataPacket KampanyaliVer2(int cario, int satici);

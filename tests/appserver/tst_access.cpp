@@ -226,6 +226,8 @@ private Q_SLOTS:
         // Catalogue
         row("StokAraGetir", account,
             [](P& p, S s) { p.StokAraGetir(QStringLiteral("FREN"), s.session); });
+        row("StokAraSay", account,
+            [](P& p, S s) { p.StokAraSay(QStringLiteral("FREN"), s.session); });
         row("ResimVer5", anyUser, [](P& p, S) { p.ResimVer5(1, size); });
         row("YenilerVer2", account, [](P& p, S s) { p.YenilerVer2(s.account); });
         row("KampanyaliVer2", account, [](P& p, S s) { p.KampanyaliVer2(s.account, 2); });

@@ -29,6 +29,17 @@ class TestCatalogue : public QObject {
         return rows;
     }
 
+    // How many items the text finds, as the server counts them.
+    int counted(const QString& text) {
+        signIn(m_connection, m_dealer);
+        m_connection.Open();
+        TSonucBilgisi copy;
+        copy.Kopyala(m_dealer);
+        const int count = TServerMethods1Client(m_connection).StokAraSay(text, copy);
+        m_connection.Close();
+        return count;
+    }
+
     QSet<int> found(const QString& text) {
         const DataTable rows = search(text, m_dealer);
         const int stokno = rows.indexOf(u"STOK_STOKNO");
@@ -119,6 +130,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         const QSet<int> items = found(typed);
         QCOMPARE(items, fromDb(expected));
+        QCOMPARE(counted(typed), items.size());
     }
 
     void findsCodesWithoutTheirSeparators() {
@@ -605,18 +617,22 @@ private Q_SLOTS:
         QTest::newRow("12 words") << QStringLiteral("FIL ").repeated(12) << true;
         QTest::newRow("13 words") << QStringLiteral("FIL\t").repeated(13) << false;
     }
+    // The list and its count take the same texts.
     void searchTextsAreLimited() {
         QFETCH(QString, text);
         QFETCH(bool, taken);
-        try {
-            search(text, m_dealer);
-            QVERIFY(taken);
-        } catch (const ServerError& e) {
-            QVERIFY(!taken);
-            QCOMPARE(e.status(), 400);
-            QVERIFY(e.message().contains(QStringLiteral("en çok 200 karakter ve 12 kelime")));
-            m_connection.Close();
-        }
+        auto refused = [&](const std::function<void()>& call) {
+            try {
+                call();
+                return false;
+            } catch (const ServerError& e) {
+                m_connection.Close();
+                return e.status() == 400 &&
+                       e.message().contains(QStringLiteral("en çok 200 karakter ve 12 kelime"));
+            }
+        };
+        QCOMPARE(refused([&] { search(text, m_dealer); }), !taken);
+        QCOMPARE(refused([&] { counted(text); }), !taken);
     }
 
     void basketRefusals_data() {

@@ -257,6 +257,11 @@ private Q_SLOTS:
             QCOMPARE(e.status(), 409);
         }
         QCOMPARE(records(line), 2);
+        // The balances counter counts the lines "Bakiyeler" lists, the closed one not among them.
+        copy.Kopyala(m_dealer);
+        TableReader counters = proxy.BalonGetir(copy);
+        QVERIFY(counters.Next());
+        QCOMPARE(counters.GetDouble(4), double(proxy.BakiyelerVer2(m_account).table().rowCount()));
     }
 
     // Repricing is for salespeople of type 2: the price and first rate change, the amounts

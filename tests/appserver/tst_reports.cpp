@@ -310,6 +310,28 @@ private Q_SLOTS:
                                    sum(QStringLiteral("SELECT COALESCE(SUM(l.tutar), 0) ") + lines +
                                        QStringLiteral("'İADE'"))));
     }
+
+    // The figures of a report are never cut, the grand total's with its hundreds of millions
+    // included: its columns take the room the names give up. Last, as it adds a large debt.
+    void figuresAreNeverCut() {
+        QVERIFY(m_db->execute(
+            QStringLiteral("INSERT INTO cari_hareketler (carino, tarih, vade, belge_turu, belgeno, "
+                           "aciklama, borc, alacak) VALUES (1, %1, %2, 'Fatura', 'BÜYÜK', '', "
+                           "987654321.98, 0)")
+                .arg(m_today - 1)
+                .arg(m_today - 100)));
+        const auto [text, pages] =
+            readBack(report(QStringLiteral("SATICI"), 6, 0, QStringLiteral("."), m_today, m_today));
+        QVERIFY(pages > 0);
+        const QStringList totals = text.split(u'\n').filter(QStringLiteral("Genel Toplam"));
+        QCOMPARE(totals.size(), 1);
+        QVERIFY2(!totals[0].contains(QChar(0x2026)), qPrintable(totals[0]));
+        const QList<double> figures = figuresAfter(
+            text,
+            totals[0].mid(totals[0].indexOf(QStringLiteral("Genel"))).section(u')', 0, 0) + u')');
+        QCOMPARE(figures.size(), 5);
+        QVERIFY(figures[0] > 987654321.98);
+    }
 };
 
 QTEST_GUILESS_MAIN(TestReports)

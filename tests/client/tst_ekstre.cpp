@@ -97,7 +97,8 @@ private Q_SLOTS:
     void init() { MessageBox::resetLog(); }
     void cleanup() { setModalHandler({}); }
 
-    // The running balance is not rounded; the flag says debit, credit or settled.
+    // The running balance is kept in cents; the flag says debit, credit or settled, and a
+    // floating-point residue is no balance.
     void runningBalance() {
         ClientDataSet e;
         for (const char* name : {"BORC", "ALACAK", "BAKIYE"})
@@ -118,10 +119,9 @@ private Q_SLOTS:
             balances << e.cell(row, e.FieldIndex(QStringLiteral("BAKIYE"))).toDouble();
             flags << e.cell(row, e.FieldIndex(QStringLiteral("D"))).toString();
         }
-        // Not rounded: what 50.1 - 50 - 0.1 leaves in floating point still counts as a debit.
-        QCOMPARE(flags, (QStringList{"B", " ", "A", "B", "B"}));
-        QCOMPARE(balances.mid(0, 3), (QList<double>{100, 0, -50}));
-        QVERIFY(balances[4] == (-50.0 + 50.1) - 0.1);
+        // 50.1 - 50 - 0.1 leaves a residue in floating point, but nothing in cents.
+        QCOMPARE(flags, (QStringList{"B", " ", "A", "B", " "}));
+        QCOMPARE(balances, (QList<double>{100, 0, -50, 0.1, 0}));
         QCOMPARE(e.RecNo(), 0);
     }
 

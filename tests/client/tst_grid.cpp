@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -127,6 +128,33 @@ private Q_SLOTS:
         QCOMPARE(f.model()->rowCount(), 6);
     }
 
+    // Values are listed in Turkish order whatever the system's language; money is right-aligned
+    // unless a column says otherwise.
+    void turkishOrderAndMoneyOnTheRight() {
+        Fixture f(5);
+        const QStringList names = {QStringLiteral("ZE-10"), QStringLiteral("ÇI-2"),
+                                   QStringLiteral("D-3"), QStringLiteral("İNCE"),
+                                   QStringLiteral("IŞIK")};
+        const int name = f.ds.FieldIndex(QStringLiteral("STOKADI"));
+        for (int row = 0; row < names.size(); ++row) {
+            f.ds.setRecNo(row);
+            f.ds.Edit();
+            f.ds.Fields(name).setValue(names[row]);
+            f.ds.Post();
+        }
+        QCOMPARE(f.view->filterValues(1),
+                 (QStringList{QStringLiteral("ÇI-2"), QStringLiteral("D-3"), QStringLiteral("IŞIK"),
+                              QStringLiteral("İNCE"), QStringLiteral("ZE-10")}));
+        auto alignment = [&](int column) {
+            return f.model()->index(0, column).data(Qt::TextAlignmentRole).value<Qt::Alignment>();
+        };
+        QVERIFY(alignment(1) & Qt::AlignLeft);
+        QVERIFY(alignment(3) & Qt::AlignRight);  // TUTAR, as its column says
+        f.view->column(QStringLiteral("cxGridDBTableView1TUTAR"))->alignment =
+            Qt::AlignLeft | Qt::AlignVCenter;
+        QVERIFY(alignment(3) & Qt::AlignRight);  // a number left at the default
+    }
+
     void tickBoxClickIsReported() {
         Fixture f;
         f.grid.show();
@@ -171,6 +199,33 @@ private Q_SLOTS:
         }
         QVERIFY2(total <= 500 - f.view->chromeWidth(), qPrintable(QString::number(total)));
         QVERIFY(f.view->columnWidth(1) > (500 - 30) / 9);  // the name was widened
+    }
+
+    // A right click on a half-visible row focuses that row where it stands, and the menu opens
+    // on it: no scroll moves another row under the menu.
+    void rightClickAimsAtTheRowUnderTheMouse() {
+        Fixture f(60);
+        QMenu menu;
+        menu.addAction(QStringLiteral("Bakiyeyi Sil"));
+        f.view->setContextMenu(&menu);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        f.view->setFocusedRow(0);
+        // The lowest row that shows, cut by the bottom edge.
+        const int height = f.view->viewport()->height();
+        const int row = f.view->rowAt(height - 2);
+        QVERIFY(row > 0);
+        QVERIFY(f.view->rowViewportPosition(row) + f.view->rowHeight(row) > height);
+        const QPoint at(f.view->columnViewportPosition(1) + 5, height - 2);
+        const int scrolled = f.view->verticalScrollBar()->value();
+        QTest::mousePress(f.view->viewport(), Qt::RightButton, {}, at);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, f.view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(f.view->viewport(), &event);
+        QTest::mouseRelease(f.view->viewport(), Qt::RightButton, {}, at);
+        QCOMPARE(f.view->verticalScrollBar()->value(), scrolled);
+        QCOMPARE(f.view->focusedRow(), f.view->dataSetRow(row));
+        QTRY_VERIFY(menu.isVisible());
+        menu.close();
     }
 
     void detachAndReattach() {

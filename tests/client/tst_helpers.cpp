@@ -3,6 +3,7 @@
 #include <QtTest>
 
 #include "common/clientdataset.h"
+#include "common/numberbox.h"
 #include "common/settings.h"
 #include "common/utils.h"
 #include "protocol/decimal.h"
@@ -28,6 +29,8 @@ DataTable basket(const QList<QVariant>& sec) {
 class TestHelpers : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::Turkish, QLocale::Turkey)); }
+
     // Left to their defaults, every address the program reaches is https and its calls go over
     // TLS: the credentials travel with every call.
     void defaultsAreEncrypted() {
@@ -84,6 +87,87 @@ private Q_SLOTS:
         QCOMPARE(ds.displayText(0, 2), QStringLiteral("1.234,50"));
         QCOMPARE(ds.displayText(1, 2), QStringLiteral("0,50"));
         QCOMPARE(ds.displayText(0, 0), QStringLiteral("1"));
+    }
+
+    // Pieces without ",00", unit prices with their own decimals up to four, money with two.
+    void displayFormatsByField_data() {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("pieces") << "MIKTAR" << 3.0 << "3";
+        QTest::newRow("part of a piece") << "KALAN" << 2.5 << "2,5";
+        QTest::newRow("thousands of pieces") << "TESLIMEDILEN" << 1200.0 << "1.200";
+        QTest::newRow("price, two decimals") << "BIRIMFIYAT" << 12.5 << "12,50";
+        QTest::newRow("price, three decimals") << "BIRIMFIYAT" << 12.345 << "12,345";
+        QTest::newRow("price, four decimals") << "FIYAT" << 0.1234 << "0,1234";
+        QTest::newRow("price, float residue") << "NETBIRIMFIYAT" << 0.1 + 0.2 << "0,30";
+        QTest::newRow("money") << "TUTAR" << 37.035 << "37,04";
+    }
+    void displayFormatsByField() {
+        QFETCH(QString, field);
+        QFETCH(double, value);
+        QFETCH(QString, shown);
+        QCOMPARE(formatFloat(displayFormatFor(field), value, QLocale(QStringLiteral("tr_TR"))),
+                 shown);
+    }
+
+    // A dot is never silently a thousands separator where it cannot be one; what cannot be read
+    // for certain is refused with a reason.
+    void turkishNumbers_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<double>("value");
+        QTest::newRow("comma") << "12,5" << true << 12.5;
+        QTest::newRow("dot as decimal mark") << "12.5" << true << 12.5;
+        QTest::newRow("dot, two decimals") << "7.25" << true << 7.25;
+        QTest::newRow("dot, four decimals") << "0.1234" << true << 0.1234;
+        QTest::newRow("grouped with a comma") << "1.234,50" << true << 1234.5;
+        QTest::newRow("grouped twice") << "1.234.567" << true << 1234567.0;
+        QTest::newRow("with TL") << "1.234,50 TL" << true << 1234.5;
+        QTest::newRow("with %") << "%7,5" << true << 7.5;
+        QTest::newRow("empty") << "  " << true << 0.0;
+        QTest::newRow("negative") << "-5" << true << -5.0;
+        QTest::newRow("dot or grouping: refused") << "12.345" << false << 0.0;
+        QTest::newRow("bad grouping") << "12.34,5" << false << 0.0;
+        QTest::newRow("dot after the comma") << "1,234.5" << false << 0.0;
+        QTest::newRow("two commas") << "1,2,3" << false << 0.0;
+        QTest::newRow("letters") << "12a" << false << 0.0;
+        QTest::newRow("five decimals") << "1,23456" << false << 0.0;
+        QTest::newRow("a lone sign") << "-" << false << 0.0;
+    }
+    void turkishNumbers() {
+        QFETCH(QString, typed);
+        QFETCH(bool, ok);
+        QFETCH(double, value);
+        const NumberReading r = readTurkishNumber(typed);
+        QCOMPARE(r.ok, ok);
+        QCOMPARE(r.problem.isEmpty(), ok);
+        if (ok)
+            QCOMPARE(r.value, value);
+    }
+
+    // A box keeps its last right value and says why a wrong entry is refused; a rate above its
+    // limit is refused, never capped.
+    void numberBoxRefusesWithAReason() {
+        NumberBox box(QStringLiteral("rate"));
+        box.setLimits(0, 100, QStringLiteral("İndirim oranı"));
+        NumberProblemLabel problem({&box}, nullptr);
+        box.clear();
+        QTest::keyClicks(&box, QStringLiteral("12.5"));
+        QCOMPARE(box.value(), 12.5);
+        QVERIFY(problem.isHidden());
+        box.clear();
+        QTest::keyClicks(&box, QStringLiteral("125"));
+        QCOMPARE(box.value(), 12.0);  // the last text that read, "12"
+        QCOMPARE(problem.text(), QStringLiteral("İndirim oranı 0 ile 100 arasında olmalıdır."));
+        QCOMPARE(box.toolTip(), problem.text());
+        QCOMPARE(problem.focusFirstWrong(), &box);
+        QTest::keyClick(&box, Qt::Key_Backspace);
+        QVERIFY(box.problem().isEmpty());
+        QVERIFY(problem.text().isEmpty());
+        QCOMPARE(problem.focusFirstWrong(), nullptr);
+        box.setValue(12.345);
+        QCOMPARE(box.text(), QStringLiteral("12,345"));
     }
 
     void recordsAndSelections() {
@@ -146,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelpers)
+QTEST_MAIN(TestHelpers)
 #include "tst_helpers.moc"

@@ -256,6 +256,9 @@ private Q_SLOTS:
                  QStringLiteral("DEMO"));
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("cariadilbl"))->text(),
                  number(QStringLiteral("SELECT cariadi FROM cariler WHERE carino = 1")));
+        QCOMPARE(w.findChild<QLabel*>(QStringLiteral("carikodlbl"))->text(),
+                 QStringLiteral("(%1)").arg(
+                     number(QStringLiteral("SELECT carikod FROM cariler WHERE carino = 1"))));
         QVERIFY(w.findChild<QLabel*>(QStringLiteral("saticilbl"))
                     ->text()
                     .contains(QStringLiteral(" Telefonu: ")));

@@ -152,7 +152,8 @@ private Q_SLOTS:
                              MessageKind::Error, {MessageButton::Ok}, MessageButton::Ok),
                  1);
         QCOMPARE(caption, QStringLiteral("Hata"));
-        QCOMPARE(text, QStringLiteral("Bağlantı Hatası \nLütfen Sonra Tekrar Deneyiniz !"));
+        // The closing mark is held to its word, so that a wrapped line never starts with it.
+        QCOMPARE(text, QStringLiteral("Bağlantı Hatası \nLütfen Sonra Tekrar Deneyiniz\u00A0!"));
         QCOMPARE(m_sounds, sounds + 1);
     }
 

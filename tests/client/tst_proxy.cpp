@@ -311,6 +311,7 @@ private Q_SLOTS:
             {"SAnalPosPdfVer", [&](auto& p) { p.SAnalPosPdfVer(1, size); }},
             {"CariDurumVer", [&](auto& p) { p.CariDurumVer(1); }},
             {"PaymentPageLink", [&](auto& p) { p.PaymentPageLink(1); }},
+            {"StokAraSay", [&](auto& p) { p.StokAraSay(QStringLiteral("FREN"), s); }},
             {"FailedLoginCount", [&](auto& p) { p.FailedLoginCount(); }},
             {"CariAra", [&](auto& p) { p.CariAra(s, QStringLiteral("OTO")); }},
             {"CariSepetVer", [&](auto& p) { p.CariSepetVer(s, 1); }},

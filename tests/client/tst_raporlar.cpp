@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QDateEdit>
 #include <QLabel>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -162,6 +163,28 @@ private Q_SLOTS:
         QCOMPARE(dates.result(), int(QDialog::Accepted));
     }
 
+    // A date typed in full is the date typed, whichever separator and however many digits.
+    void typedDates_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("two-digit sections") << "01.01.2026" << QDate(2026, 1, 1);
+        QTest::newRow("a full day first") << "30.11.2026" << QDate(2026, 11, 30);
+        QTest::newRow("one-digit sections") << "5.3.2025" << QDate(2025, 3, 5);
+        QTest::newRow("slashes") << "07/08/2026" << QDate(2026, 8, 7);
+        QTest::newRow("no separators") << "24122026" << QDate(2026, 12, 24);
+    }
+    void typedDates() {
+        QFETCH(QString, typed);
+        QFETCH(QDate, date);
+        Ttarihsec dates;
+        dates.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dates));
+        auto* picker = dates.findChild<QDateEdit*>(QStringLiteral("DateTimePicker1"));
+        QTRY_VERIFY(picker->hasFocus());
+        QTest::keyClicks(picker, typed);
+        QCOMPARE(dates.tarih1(), date);
+    }
+
     // The focused account's summary is saved as "rapor<6 + account>.pdf", replacing the earlier
     // file, and opened; asked again for an account the salesperson may not see, it leaves no
     // file, opens nothing and says nothing. A closed date dialog asks for nothing.
@@ -183,6 +206,17 @@ private Q_SLOTS:
         QVERIFY(!seen.secondShown);
         QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(path)});
         QVERIFY(pdfText(path).contains(QStringLiteral("CARİ HESAP ÖZETİ")));
+        // Where it was saved is said, whether a viewer showed it or not; its folder opens.
+        auto* notice = s->window.findChild<QMessageBox*>(QStringLiteral("savedNotice"));
+        QVERIFY(notice && notice->isVisible() && !notice->isModal());
+        QVERIFY(notice->text().contains(QDir::toNativeSeparators(path)));
+        opened.clear();
+        for (QAbstractButton* button : notice->buttons())
+            if (button->text() == QStringLiteral("Klasörü Aç"))
+                button->click();
+        QCOMPARE(opened, QList<QUrl>{QUrl::fromLocalFile(QFileInfo(path).absolutePath())});
+        QVERIFY(notice->isVisible());
+        notice->close();
 
         // The same file name, rapor8.pdf, asked for again as report 7 of account 1, which is
         // another salesperson's: refused, and the earlier file is gone.
@@ -203,31 +237,30 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(path));
     }
 
-    // The purchases and sales table on a row of another account still asks for the session's
-    // account, names the file after it, and carries the row's salesperson.
-    void purchasesAndSalesOfTheSessionsAccount() {
+    // The purchases and sales table is about the row the menu was opened on: its account, in the
+    // file's name and the header, and its salesperson; not the session's account.
+    void purchasesAndSalesOfTheRowUnderTheMenu() {
         auto s = selection(QStringLiteral("SATICI"), 1);
         QVERIFY(s->focus(3));
         DialogsSeen seen;
         chooseDates(seen);
         setUrlOpener([](const QUrl&) { return true; });
-        const QString path = Tseccari::reportPath(7, 1);
+        const QString path = Tseccari::reportPath(7, 3);
         QFile::remove(path);
+        QFile::remove(Tseccari::reportPath(7, 1));
         QVERIFY(stepAndWait(&s->window, &Tseccari::reportSaved,
                             [&] { s->window.CariAlSatTablosuSatcl1Click(); }));
         QVERIFY(seen.secondShown);
         const QString text = pdfText(path);
         QVERIFY(text.contains(QStringLiteral("CARİ ALIŞ SATIŞ TABLOSU")));
-        QVERIFY(text.contains(
-            m_db->value(QStringLiteral("SELECT carikod FROM cariler WHERE carino = 1"))
-                .toString()));
-        const QString rowsSalesperson =
-            m_db->value(QStringLiteral("SELECT s.adi FROM cariler c JOIN saticilar s ON "
-                                       "s.saticino = c.saticino WHERE c.carino = 3"))
-                .toString();
-        QVERIFY2(text.contains(QStringLiteral("Satıcı: ") + rowsSalesperson),
+        auto value = [&](const char* sql) { return m_db->value(QLatin1String(sql)).toString(); };
+        QVERIFY(text.contains(value("SELECT carikod FROM cariler WHERE carino = 3")));
+        QVERIFY(!text.contains(value("SELECT carikod FROM cariler WHERE carino = 1")));
+        QVERIFY2(text.contains(QStringLiteral("Satıcı: ") +
+                               value("SELECT s.adi FROM cariler c JOIN saticilar s ON "
+                                     "s.saticino = c.saticino WHERE c.carino = 3")),
                  qPrintable(text.left(400)));
-        QVERIFY(!QFile::exists(Tseccari::reportPath(7, 3)));
+        QVERIFY(!QFile::exists(Tseccari::reportPath(7, 1)));
     }
 
     // The receivables of all accounts: "rapor6.pdf" whatever is focused; a type-2 session sends

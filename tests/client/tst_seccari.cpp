@@ -19,6 +19,7 @@
 #include "common/beklesin.h"
 #include "common/desktop.h"
 #include "common/grid.h"
+#include "common/mesajgoster.h"
 #include "common/settings.h"
 #include "sales/seccari.h"
 #include "server/proxim.h"
@@ -221,11 +222,38 @@ private Q_SLOTS:
         QCOMPARE(m_session.CARINO(), before);
     }
 
-    void cancellingEndsTheProgram() {
+    // "Vazgeç" returns to the dealer already chosen; at the first choice it asks, as "Çıkış"
+    // does, and only "Evet" ends the program.
+    void cancelling_data() {
+        QTest::addColumn<bool>("dealerChosen");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("returns");
+        QTest::addColumn<bool>("ends");
+        QTest::newRow("first choice, leave") << false << kSonucEvet << true << false << true;
+        QTest::newRow("first choice, stay") << false << kSonucHayir << true << false << false;
+        QTest::newRow("another dealer") << true << 0 << false << true << false;
+    }
+    void cancelling() {
+        QFETCH(bool, dealerChosen);
+        QFETCH(int, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, returns);
+        QFETCH(bool, ends);
         auto w = opened();
+        w->setCancelReturns(dealerChosen);
         m_exits.clear();
+        MessageBox::resetLog();
+        if (asked)
+            MessageBox::setNextAnswer(answer);
         QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("Button2")), Qt::LeftButton);
-        QCOMPARE(m_exits, QList<int>{0});
+        QCOMPARE(MessageBox::shownCount(), asked ? 1 : 0);
+        if (asked)
+            QCOMPARE(MessageBox::lastMessage()->text,
+                     QStringLiteral("Programdan Çıkmak İstiyor musunuz ?"));
+        QCOMPARE(!w->isVisible(), returns);
+        QCOMPARE(m_exits, ends ? QList<int>{0} : QList<int>{});
+        QCOMPARE(w->result(), int(QDialog::Rejected));
     }
 
     // With the server down the list waits once and says so once, the window usable meanwhile.

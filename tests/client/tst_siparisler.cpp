@@ -410,49 +410,65 @@ private Q_SLOTS:
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM bakiye_degisiklikleri")), records + 2);
     }
 
-    // The price preview as it is typed: a discount above 0 taken off, none at 0 or below; the
-    // discount box takes at most 100.
+    // The price preview as it is typed is the unit price the server will give the line: the new
+    // first rate, the line's later rates kept. An entry that does not read is refused with its
+    // reason, and so is a rate outside 0-100; nothing is previewed from it.
     void pricePreview_data() {
         QTest::addColumn<QString>("price");
         QTest::addColumn<QString>("discount");
+        QTest::addColumn<double>("laterRate");
         QTest::addColumn<QString>("net");
         QTest::addColumn<QString>("withVat");
         QTest::newRow("10 %") << "100"
-                              << "10"
-                              << "90,00"
+                              << "10" << 0.0 << "90,00"
                               << "108,00";
         QTest::newRow("0 %") << "100"
-                             << "0"
-                             << "100,00"
+                             << "0" << 0.0 << "100,00"
                              << "120,00";
-        QTest::newRow("below 0") << "100"
-                                 << "-5"
-                                 << "100,00"
-                                 << "120,00";
-        QTest::newRow("above 100") << "100"
-                                   << "150"
-                                   << "00,00"
-                                   << "00,00";
-        QTest::newRow("not a number") << "abc"
-                                      << "10"
-                                      << "00,00"
-                                      << "00,00";
+        QTest::newRow("the line's second rate kept") << "11,50"
+                                                     << "7,5" << 5.0 << "10,11"
+                                                     << "12,13";
+        QTest::newRow("dots as decimal marks") << "11.50"
+                                               << "7.5" << 5.0 << "10,11"
+                                               << "12,13";
         QTest::newRow("formatted") << "1.234,50 TL"
-                                   << "0"
-                                   << "1.234,50"
+                                   << "0" << 0.0 << "1.234,50"
                                    << "1.481,40";
+        QTest::newRow("below 0") << "100"
+                                 << "-5" << 0.0 << ""
+                                 << "";
+        QTest::newRow("above 100") << "100"
+                                   << "150" << 0.0 << ""
+                                   << "";
+        QTest::newRow("dot or grouping") << "12.345"
+                                         << "10" << 0.0 << ""
+                                         << "";
+        QTest::newRow("not a number") << "abc"
+                                      << "10" << 0.0 << ""
+                                      << "";
     }
     void pricePreview() {
         QFETCH(QString, price);
         QFETCH(QString, discount);
+        QFETCH(double, laterRate);
         QFETCH(QString, net);
         QFETCH(QString, withVat);
         Tfiyatdegistir d(nullptr);
-        d.fiyat()->setText(price);
-        d.iskonto()->clear();
-        QTest::keyClicks(d.iskonto(), discount);
+        d.setLine(3, 20, {laterRate, 0, 0});
+        d.iskonto()->setValue(0);
+        for (const auto& [box, typed] : {std::pair{d.fiyat(), price}, {d.iskonto(), discount}}) {
+            box->clear();
+            QTest::keyClicks(box, typed);
+        }
         QCOMPARE(text(&d, "LBLNET"), net);
         QCOMPARE(text(&d, "LABELKDV"), withVat);
+        // A refused entry keeps the dialog open, its reason in sight.
+        d.show();
+        d.accept();
+        QCOMPARE(d.isVisible(), net.isEmpty());
+        auto* problem = d.findChild<QLabel*>(QStringLiteral("numberProblem"));
+        QCOMPARE(problem->isVisible(), net.isEmpty());
+        QCOMPARE(d.iskonto()->text().endsWith(QLatin1String("TL")), false);
     }
 
     // The repricing entry and the first price's column are a type-2 salesperson's; "Durum" is

@@ -12,6 +12,8 @@
 #include "common/grid.h"
 #include "common/mesajgoster.h"
 #include "common/settings.h"
+#include "common/utils.h"
+#include "protocol/pricing.h"
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
@@ -115,8 +117,33 @@ private Q_SLOTS:
         QCOMPARE(win.araedit->selectedText(), QStringLiteral("FREN DISKI"));
         QVERIFY(win.w.findChild<QWidget*>(QStringLiteral("gifstokara"))->isHidden());
         QCOMPARE(win.w.stok.displayFormat(win.w.stok.FieldIndex(QStringLiteral("NETFIYAT"))),
-                 QStringLiteral("#,###,##0.00"));
+                 kFiyatBicimi);
         QCOMPARE(MessageBox::shownCount(), 0);
+        QCOMPARE(win.grid->notice(), QString());
+    }
+
+    // A search that finds more than a list holds says so over the list, and its counter tells
+    // how many the text finds; the next, narrower search is whole again.
+    void aListCutAtTheLimitSaysSo() {
+        DemoDealer large;
+        // The windows of the other tests go to this test's own server again.
+        const auto backToTheDemo = qScopeGuard([this] {
+            const QString port = QString::number(m_demo.server->port());
+            Settings::override(Setting::B2BPort, port);
+            Settings::override(Setting::WebBase, QStringLiteral("http://127.0.0.1:%1/").arg(port));
+        });
+        QVERIFY(large.start(kListLimit + 200));
+        Window win(large.session);
+        QVERIFY(win.search(QStringLiteral("ZR")));
+        QCOMPARE(win.w.stok.RecordCount(), kListLimit);
+        QCOMPARE(win.grid->notice(),
+                 QStringLiteral("İlk 3.000 ürün gösteriliyor; aramayı daraltınız."));
+        QTRY_COMPARE_WITH_TIMEOUT(win.caption(),
+                                  QStringLiteral("%1=Stok Listesi").arg(kListLimit + 200), 20000);
+        QVERIFY(win.search(QStringLiteral("FREN")));
+        QVERIFY(win.w.stok.RecordCount() < kListLimit);
+        QCOMPARE(win.grid->notice(), QString());
+        QCOMPARE(win.caption(), QStringLiteral("%1=Stok Listesi").arg(win.w.stok.RecordCount()));
     }
 
     void nothingFoundIsNoFailure() {

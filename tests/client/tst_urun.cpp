@@ -167,6 +167,11 @@ private Q_SLOTS:
             << 12.5 << 4 << QList<double>{33.333, 0, 0, 0} << "16,67"
             << "10,00"
             << "40,00" << true;
+        // A price with three decimals: the amount is the basket's net plus VAT, to the cent.
+        QTest::newRow("a price with three decimals")
+            << 12.345 << 3 << QList<double>{0, 0, 0, 0} << "0,00"
+            << "14,82"
+            << "44,45" << false;
     }
     void pricing() {
         QFETCH(double, price);
@@ -194,14 +199,6 @@ private Q_SLOTS:
         // A new quantity is worked out at once; the row stays as it was decided.
         dialog.adet()->setValue(quantity + 1);
         QCOMPARE(dialog.box("indtutar")->isVisible(), discountShown);
-    }
-
-    void discountStep() {
-        const DiscountResult r = Tstokayarinti::IndirimHesapla(300, 10, 5, 0, 0, 3);
-        QCOMPARE(double(r.IndirimTutari), 43.5);
-        QCOMPARE(double(r.NetTutari), 256.5);
-        QCOMPARE(double(r.NetBirimFiyati), 85.5);
-        QCOMPARE(double(Tstokayarinti::IndirimHesapla(300, 10, 0, 0, 0, 0).NetBirimFiyati), 0.0);
     }
 
     void dialogByMode_data() {
@@ -315,11 +312,15 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QLabel*>(QStringLiteral("geneltoplaml"))->text(),
                  formatFloat(kParaBicimi, IkiHaneYuvarla(net + vat), QLocale()));
 
-        // The same item again opens its basket line, with its quantity, and changes it.
+        // The same item again opens its basket line, with its quantity and its own discounted
+        // amount, and changes it.
+        QVERIFY(w.sepet.FieldByName(QStringLiteral("INDIRIMORANI1")).AsFloat() > 0);
         int shownQuantity = 0;
+        QString shownAmount;
         c = connect(w.productOpener(), &ProductOpener::dialogReady, [&](Tstokayarinti* d) {
-            QTimer::singleShot(0, d, [d, &shownQuantity] {
+            QTimer::singleShot(0, d, [d, &shownQuantity, &shownAmount] {
                 shownQuantity = d->adet()->value();
+                shownAmount = d->box("geneltutar")->text();
                 d->adet()->setValue(4);
                 d->findChild<QPushButton*>(QStringLiteral("ParcaliTus1"))->click();
             });
@@ -327,6 +328,7 @@ private Q_SLOTS:
         QVERIFY(sentAndReloaded(w, [&] { w.stockList()->cxGrid1DBTableView1DblClick(); }));
         disconnect(c);
         QCOMPARE(shownQuantity, 3);
+        QCOMPARE(shownAmount, formatFloat(kParaBicimi, IkiHaneYuvarla(net + vat), QLocale()));
         QCOMPARE(basketLines(12), 1);
         QCOMPARE(
             m_demo.db
@@ -494,18 +496,19 @@ private Q_SLOTS:
         QVERIFY(m_demo.db->execute(
             QStringLiteral("DELETE FROM sepet WHERE carino = %1 AND stokno IN (7, 8)")
                 .arg(account)));
-        // As the list gave them, shown with two decimals and sent whole.
+        // As the list gave them, shown with their own decimals and sent whole.
         ClientDataSet list;
         fillList(list, {{7, 0.1234, 20, 0, {12.345, 0, 0, 0}, QStringLiteral("12.345")},
                         {8, 100, 20, 0, {10, 5, 0, 0}, QStringLiteral("10 + 5")}});
-        open(*w.productOpener(), ProductOpener::Source::StockList, list, 7,
-             [](Tstokayarinti& d) { return d.box("birimfiyat")->text() == QLatin1String("0,12"); });
+        open(*w.productOpener(), ProductOpener::Source::StockList, list, 7, [](Tstokayarinti& d) {
+            return d.box("birimfiyat")->text() == QLatin1String("0,1234");
+        });
         QCOMPARE(sent(7), QStringLiteral("0.1234/12.345"));
         // As typed.
         open(*w.productOpener(), ProductOpener::Source::StockList, list, 8, [](Tstokayarinti& d) {
             for (const auto& [name, typed] :
                  {std::pair{"birimfiyat", "0,1234"}, {"edindirim1", "12,345"}}) {
-                TNumberBox* box = d.box(name);
+                NumberBox* box = d.box(name);
                 box->selectAll();
                 QTest::keyClicks(box, QLatin1String(typed));
             }

@@ -222,7 +222,7 @@ private Q_SLOTS:
 
     void catalogueNamesAndKinds() {
         const auto& methods = serverMethods();
-        QCOMPARE(methods.size(), size_t(51));
+        QCOMPARE(methods.size(), size_t(52));
         for (const char* name : {"MailGonserCari", "MailGonserCariNormal", "SiparisAytintisiDip",
                                  "AcilisREklamVer", "SAnalPosPdfVer"})
             QVERIFY2(findServerMethod(QString::fromLatin1(name)), name);

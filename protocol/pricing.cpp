@@ -1,11 +1,11 @@
-#include "appserver/pricing.h"
+#include "protocol/pricing.h"
 
 #include <QLocale>
 #include <QStringList>
 
 #include "protocol/decimal.h"
 
-namespace zerda::appserver {
+namespace zerda {
 
 QString discountText(const DiscountRates& rates) {
     QStringList parts;
@@ -44,4 +44,4 @@ double withVat(double price, double vatRate) {
     return roundToCents(price * (vatRate / 100 + 1));
 }
 
-}  // namespace zerda::appserver
+}  // namespace zerda

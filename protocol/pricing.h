@@ -3,7 +3,13 @@
 #include <QList>
 #include <QString>
 
-namespace zerda::appserver {
+namespace zerda {
+
+// The most items a list of the catalogue holds: a search, the new or the campaign items.
+inline constexpr int kListLimit = 3000;
+
+// The highest unit price either end takes.
+inline constexpr double kHighestPrice = 1e9;
 
 // A dealer's four discount rates, in percent.
 using DiscountRates = QList<double>;
@@ -24,4 +30,4 @@ struct LineAmounts {
 };
 LineAmounts lineAmounts(double quantity, double price, double vatRate, const DiscountRates& rates);
 
-}  // namespace zerda::appserver
+}  // namespace zerda
