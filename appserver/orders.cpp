@@ -83,7 +83,7 @@ void deliver(QSqlDatabase db, int order, int line, double quantity, const QStrin
 QString orderStateName(const QString& column) {
     return QStringLiteral(
                "CASE %1 WHEN 0 THEN 'Alındı' WHEN 1 THEN 'Onaylandı' WHEN 2 THEN 'Görüldü' "
-               "WHEN 3 THEN 'Hazırlandı' WHEN 4 THEN 'Parçalı Hazırlandı' "
+               "WHEN 3 THEN 'Hazırlandı' WHEN 4 THEN 'Eksik Hazırlandı' "
                "WHEN 5 THEN 'Sevk Edildi' ELSE '' END")
         .arg(column);
 }

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -268,7 +269,10 @@ void TForm1::FormCreate() {
     m_sbilgi.setBILGISAYARID(BilgisayarIdAl());
     m_bagc->setParam(QStringLiteral("HostName"), Settings::text(Setting::B2BHost));
     m_bagc->setParam(QStringLiteral("Port"), Settings::text(Setting::B2BPort));
-    m_ui.WebSitesi1->setText(Settings::text(Setting::SiteUrl));
+    // The site by its name; the whole address is the entry's tip.
+    const QUrl site(Settings::text(Setting::SiteUrl));
+    m_ui.WebSitesi1->setText(QStringLiteral("Web Sitesi (%1)").arg(site.host()));
+    m_ui.WebSitesi1->setToolTip(site.toString());
     m_ui.araedit->setFocus();
 }
 
@@ -468,6 +472,17 @@ void TForm1::closeEvent(QCloseEvent* event) {
     m_closing = false;
     if (leave)
         terminateProcess(0);
+}
+
+void TForm1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    // Below this height the rows come first: the header narrows and the bands fold away.
+    constexpr int kCompactBelow = 900;
+    const bool compact = height() < kCompactBelow;
+    if (m_bantlar && compact != m_bantlar->compact()) {
+        m_ui.setCompact(compact);
+        m_bantlar->setCompact(compact);
+    }
 }
 
 void TForm1::G1Click() {

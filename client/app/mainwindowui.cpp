@@ -26,6 +26,8 @@ namespace zerda {
 
 namespace {
 
+constexpr int kHeaderHeight = 100, kCompactHeaderHeight = 46;
+
 QWidget* panel(QWidget* parent, const QString& name, int height) {
     auto* p = new QWidget(parent);
     p->setObjectName(name);
@@ -82,16 +84,16 @@ void MainWindowUi::setupUi(QMainWindow* window, const MainWindowData& data) {
 }
 
 QWidget* MainWindowUi::buildHeader(QWidget* parent) {
-    QWidget* header = panel(parent, QStringLiteral("Panel1"), 100);
+    QWidget* header = Panel1 = panel(parent, QStringLiteral("Panel1"), kHeaderHeight);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(4, 3, 4, 3);
-    auto* logo = namedLabel(header, QStringLiteral("Image1"), QString());
+    auto* logo = Image1 = namedLabel(header, QStringLiteral("Image1"), QString());
     logo->setFixedWidth(193);
     logo->setAlignment(Qt::AlignCenter);
     logo->setPixmap(Icons::logo(QSize(189, 90)));
     row->addWidget(logo);
 
-    auto* info = new QWidget(header);
+    auto* info = GridPanel1 = new QWidget(header);
     info->setObjectName(QStringLiteral("GridPanel1"));
     // At least its designed width, and as wide as the representative's line needs where there
     // is room: the banner gives way first.
@@ -109,9 +111,11 @@ QWidget* MainWindowUi::buildHeader(QWidget* parent) {
                              Line{"Firma: ", "cariadilbl", &cariadilbl},
                              Line{"Temsilci: ", "saticilbl", &saticilbl}}) {
         auto* caption = new QLabel(QString::fromUtf8(line.caption), info);
+        headerTexts << caption;
         caption->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         grid->addWidget(caption, i, 0);
         *line.value = namedLabel(info, QLatin1String(line.name), QLatin1String(line.name));
+        headerTexts << *line.value;
         grid->addWidget(*line.value, i, 1);
         grid->setRowStretch(i, 1);
         ++i;
@@ -125,6 +129,7 @@ QWidget* MainWindowUi::buildHeader(QWidget* parent) {
     carikodlbl = namedLabel(firm, QStringLiteral("carikodlbl"), QString());
     carikodlbl->setStyleSheet(QStringLiteral("QLabel { color: #52606D; }"));
     firmRow->addWidget(carikodlbl);
+    headerTexts << carikodlbl;
     firmRow->addStretch(1);
     grid->addWidget(firm, 1, 1);
     grid->setColumnStretch(0, 18);
@@ -144,9 +149,25 @@ QWidget* MainWindowUi::buildHeader(QWidget* parent) {
     Button3->setFixedSize(84, 94);
     Button3->setIcon(Icons::menuButton());
     Button3->setIconSize(QSize(48, 48));
-    Button3->setPopupMode(QToolButton::MenuButtonPopup);
+    // The whole button opens the menu, not only its arrow.
+    Button3->setPopupMode(QToolButton::InstantPopup);
     row->addWidget(Button3);
     return header;
+}
+
+void MainWindowUi::setCompact(bool compact) {
+    Panel1->setFixedHeight(compact ? kCompactHeaderHeight : kHeaderHeight);
+    Panel1->layout()->setContentsMargins(4, compact ? 1 : 3, 4, compact ? 1 : 3);
+    Image1->setFixedWidth(compact ? 100 : 193);
+    Image1->setPixmap(compact ? Icons::logo(QSize(96, kCompactHeaderHeight - 4))
+                              : Icons::logo(QSize(189, 90)));
+    QFont small = GridPanel1->font();
+    small.setPixelSize(11);
+    for (QLabel* label : headerTexts)
+        label->setFont(compact ? small : GridPanel1->font());
+    GridPanel1->layout()->setSpacing(compact ? 0 : -1);
+    Button3->setFixedSize(compact ? QSize(64, kCompactHeaderHeight - 2) : QSize(84, 94));
+    Button3->setIconSize(compact ? QSize(28, 28) : QSize(48, 48));
 }
 
 QWidget* MainWindowUi::buildSearchBar(QWidget* parent) {
@@ -283,8 +304,9 @@ void MainWindowUi::buildMenus(QWidget* owner) {
     M1 = menuItem(Genelmenu, "M1", "Mail Gönder");
     N4 = menuItem(Genelmenu, "N4", "Şifre Değiştirme İsteği");
     WebSitesi1 = menuItem(Genelmenu, "WebSitesi1", "");
-    G1 = menuItem(Genelmenu, "G1", "Çıkış");
+    // "Çıkış" last, as in every program's menu.
     R1 = menuItem(Genelmenu, "R1", "Raporlar");
+    G1 = menuItem(Genelmenu, "G1", "Çıkış");
     R1->setVisible(false);
     Button3->setMenu(Genelmenu);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+
 class QAction;
 class QLabel;
 class QLineEdit;
@@ -35,10 +37,17 @@ struct MainWindowData {
 // at run time. The bottom strip is the banners' own and is added by the window.
 struct MainWindowUi {
     void setupUi(QMainWindow* window, const MainWindowData& data);
+    // On a short window the header narrows to one band of small type, so that the rows have the
+    // room; it takes its full height again when there is room.
+    void setCompact(bool compact);
 
     QVBoxLayout* central = nullptr;
 
     // The header.
+    QWidget* Panel1 = nullptr;
+    QLabel* Image1 = nullptr;       // the logo
+    QWidget* GridPanel1 = nullptr;  // the user's, the account's and the representative's lines
+    QList<QLabel*> headerTexts;     // the lines' captions and values
     QLabel* kullanicilbl = nullptr;
     QLabel* cariadilbl = nullptr;
     QLabel* carikodlbl = nullptr;  // the account's code, beside its name

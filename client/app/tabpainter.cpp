@@ -99,7 +99,7 @@ void TTabColorControlStyleHook::paintLabel(QPainter& painter, const QStyleOption
         return;
     }
     // The count has a strip of its own at the top, so that it never covers the label.
-    const QRect label = area.adjusted(1, 13, -4, -2);
+    const QRect label = area.adjusted(1, 17, -4, -1);
     // A word wider than the tab is drawn smaller rather than cut.
     QFont labelFont = font();
     for (const QString& word : parsed.baslik.split(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -115,7 +115,8 @@ void TTabColorControlStyleHook::paintLabel(QPainter& painter, const QStyleOption
         painter.setFont(small);
         const QString count = QStringLiteral("(%1)").arg(parsed.sayi);
         const QFontMetrics metrics(small);
-        QRect badge(0, 0, metrics.horizontalAdvance(count) + 8, metrics.height());
+        // With room above and below the digits, inside the tab.
+        QRect badge(0, 0, metrics.horizontalAdvance(count) + 10, metrics.height() + 4);
         badge.moveTopRight(tab.rect.topRight() + QPoint(-3, 2));
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setPen(QPen(QColor(255, 255, 255, 160), 1));

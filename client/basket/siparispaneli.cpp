@@ -219,13 +219,14 @@ void OrderPanel::Button1Click() {
 QString OrderPanel::orderSummary() const {
     const TSonucBilgisi& s = *m_parts.sbilgi;
     return QStringList{
-        QStringLiteral("Kullanıcı: ") + s.ADI(),
-        QStringLiteral("Cari     : ") + s.CariAdi(),
-        QStringLiteral("Teslim   : ") + m_teslimbox->itemText(m_teslimbox->ItemIndex()),
-        QStringLiteral("Kargo    : ") + m_boxkargo->itemText(m_boxkargo->ItemIndex()),
-        QStringLiteral("Tutar    : ") + m_totals.geneltoplaml->text(),
-        QStringLiteral("Kargo    : ") + m_kargocombo->currentText(),
-        QStringLiteral("Açıklama : ") + m_aciklamagir->toPlainText(),
+        // The cargo's type and its company, each named.
+        QStringLiteral("Kullanıcı    : ") + s.ADI(),
+        QStringLiteral("Cari         : ") + s.CariAdi(),
+        QStringLiteral("Teslim       : ") + m_teslimbox->itemText(m_teslimbox->ItemIndex()),
+        QStringLiteral("Kargo Türü   : ") + m_boxkargo->itemText(m_boxkargo->ItemIndex()),
+        QStringLiteral("Tutar        : ") + m_totals.geneltoplaml->text(),
+        QStringLiteral("Kargo Firması: ") + m_kargocombo->currentText(),
+        QStringLiteral("Açıklama     : ") + m_aciklamagir->toPlainText(),
     }
         .join(QStringLiteral("\r\n"));
 }

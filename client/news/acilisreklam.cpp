@@ -49,7 +49,7 @@ bool isModifierOnly(int key) {
 
 Tacilisreklam::Tacilisreklam(QWidget* owner) : QDialog(owner) {
     setObjectName(QStringLiteral("acilisreklam"));
-    setWindowTitle(QStringLiteral(" "));
+    setWindowTitle(QStringLiteral("Kampanyalar ve Duyurular"));
     setFixedSize(606, 480);
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(3, 3, 3, 0);

@@ -17,6 +17,7 @@ namespace zerda {
 namespace {
 
 const QColor kStripColour(226, 235, 241);  // colour value 15854306
+constexpr int kTextHeight = 40, kCompactTextHeight = 28;
 
 TRealTimeMarquee* strip(QWidget* parent, const QString& name) {
     auto* s = new TRealTimeMarquee(parent);
@@ -122,7 +123,28 @@ bool Banners::eventFilter(QObject* watched, QEvent* event) {
 
 void Banners::loadHeaderBanner(const QByteArray& gif) {
     if (playGif(m_RxGIFAnimator2, m_topMovie, m_topBytes, gif))
-        m_RxGIFAnimator2->setFixedHeight(m_topMovie->currentImage().height());
+        applyHeights();
+}
+
+void Banners::setCompact(bool compact) {
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    applyHeights();
+}
+
+void Banners::applyHeights() {
+    const int band = m_topMovie ? m_topMovie->currentImage().height() : 0;
+    m_RxGIFAnimator2->setFixedHeight(m_compact ? 0 : band);
+    if (m_topMovie)
+        m_topMovie->setPaused(m_compact);  // nobody sees it
+    const bool strip = m_stripHeight > 0 && !m_compact;
+    m_RealTimeMarquee1->setFixedHeight(strip ? m_stripHeight : 0);
+    m_RealTimeMarquee1->setVisible(strip);
+    m_RealTimeMarquee1->setActive(strip);
+    const int text = m_compact ? kCompactTextHeight : kTextHeight;
+    m_kayanyazi->setFixedHeight(text);
+    m_panel5->setFixedHeight(text + (strip ? m_stripHeight : 0));
 }
 
 void Banners::removeHeaderBanner() {
@@ -140,15 +162,14 @@ void Banners::loadBottomPicture(const QByteArray& bitmap) {
     if (!picture.loadFromData(bitmap, "BMP"))
         return;
     m_Image3->setPixmap(picture);
-    m_RealTimeMarquee1->setFixedHeight(picture.height());
-    m_RealTimeMarquee1->show();
+    m_stripHeight = picture.height();
     m_RealTimeMarquee1->invalidate();
-    m_RealTimeMarquee1->setActive(true);
-    m_panel5->setFixedHeight(picture.height() + 40);
+    applyHeights();
 }
 
 void Banners::removeBottomPicture() {
-    m_panel5->setFixedHeight(40);
+    m_stripHeight = 0;
+    applyHeights();
 }
 
 }  // namespace zerda

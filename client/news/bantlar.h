@@ -41,6 +41,10 @@ public:
     void removeHeaderBanner();
     void loadBottomPicture(const QByteArray& bitmap);
     void removeBottomPicture();
+    // On a short window the rows come first: the campaign band above the tabs and the picture
+    // strip fold away, the scrolling text narrows; they come back when there is room.
+    void setCompact(bool compact);
+    bool compact() const { return m_compact; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -50,6 +54,8 @@ private:
     // much less than the picture's width, it gives way and the room stays empty.
     void fitHeaderBanner();
     void RealTimeMarquee1DrawItem(int index, QPixmap& bitmap);
+    // The heights the bands take as they stand: folded when compact, their pictures' otherwise.
+    void applyHeights();
     // Plays a GIF from the bytes in the label, the movie replacing the one it had. False when
     // the bytes are not a picture Qt can play.
     bool playGif(QLabel* label, std::unique_ptr<QMovie>& movie, std::unique_ptr<QBuffer>& buffer,
@@ -62,6 +68,8 @@ private:
     QLabel* m_RxGIFAnimator1 = nullptr;
     QLabel* m_RxGIFAnimator2 = nullptr;
     QSize m_headerSize;
+    bool m_compact = false;
+    int m_stripHeight = 0;  // the picture strip's picture, 0 without one
     std::unique_ptr<QBuffer> m_headerBytes, m_topBytes;
     std::unique_ptr<QMovie> m_headerMovie, m_topMovie;
 };

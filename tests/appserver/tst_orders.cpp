@@ -119,7 +119,7 @@ private Q_SLOTS:
                                  .arg(m_account))));
         const QVariantList states = valuesOf(orders, QStringLiteral("DURUM"));
         for (const char* state :
-             {"Alındı", "Onaylandı", "Görüldü", "Parçalı Hazırlandı", "Hazırlandı", "Sevk Edildi"})
+             {"Alındı", "Onaylandı", "Görüldü", "Eksik Hazırlandı", "Hazırlandı", "Sevk Edildi"})
             QVERIFY2(states.contains(QString::fromUtf8(state)), state);
 
         // Newest first; the order's sums are its lines' sums.

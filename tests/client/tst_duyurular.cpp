@@ -38,7 +38,7 @@ class TestDuyurular : public QObject {
               view(w.findChild<TcxGridBandedView*>(QStringLiteral("cxGridduyuruBandedDuyuru"))) {
             w.sbilgi().Kopyala(session);
             signIn(w.bagc(), session);
-            w.resize(1366, 700);
+            w.resize(1366, 1000);  // tall enough for the bands at their full height
         }
         bool showAnnouncements() {
             QSignalSpy done(w.newsTab(), &Duyurular::loadFinished);
@@ -226,11 +226,21 @@ private Q_SLOTS:
         QCOMPARE(b->Panel5()->height(), 88);
         // On a narrow window the header banner gives way rather than be squeezed, and stops.
         QCOMPARE(b->headerMovie()->state(), QMovie::Running);
-        window.w.resize(1024, 700);
+        window.w.resize(1024, 1000);
         QTRY_COMPARE(b->headerMovie()->state(), QMovie::Paused);
         QVERIFY(!window.w.findChild<QLabel*>(QStringLiteral("RxGIFAnimator1"))->movie());
-        window.w.resize(1366, 700);
+        window.w.resize(1366, 1000);
         QTRY_COMPARE(b->headerMovie()->state(), QMovie::Running);
+        // On a short window the rows come first: the band above the tabs and the strip fold
+        // away and the scrolling text narrows; with room again they come back.
+        window.w.resize(1366, 768);
+        QTRY_COMPARE(window.w.findChild<QLabel*>(QStringLiteral("RxGIFAnimator2"))->height(), 0);
+        QVERIFY(!b->RealTimeMarquee1()->isVisible());
+        QCOMPARE(b->Panel5()->height(), 28);
+        window.w.resize(1366, 1000);
+        QTRY_COMPARE(window.w.findChild<QLabel*>(QStringLiteral("RxGIFAnimator2"))->height(), 60);
+        QVERIFY(b->RealTimeMarquee1()->isVisible());
+        QCOMPARE(b->Panel5()->height(), 88);
         // The strip scrolls the bottom picture.
         QCOMPARE(b->RealTimeMarquee1()->picture(0).toImage(), b->Image3()->pixmap().toImage());
     }
@@ -361,7 +371,7 @@ private Q_SLOTS:
             return true;
         });
         auto* entry = window.w.findChild<QAction*>(QStringLiteral("WebSitesi1"));
-        QCOMPARE(entry->text(), Settings::text(Setting::SiteUrl));
+        QCOMPARE(entry->toolTip(), Settings::text(Setting::SiteUrl));
         auto* search = window.w.findChild<QLineEdit*>(QStringLiteral("araedit"));
         search->setText(QStringLiteral("FİLTRE"));
         entry->trigger();

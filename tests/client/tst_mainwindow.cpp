@@ -112,10 +112,14 @@ private Q_SLOTS:
         auto* button = w.findChild<QToolButton*>(QStringLiteral("Button3"));
         QCOMPARE(button->menu()->objectName(), QStringLiteral("Genelmenu"));
         QCOMPARE(actionNames(button->menu()),
-                 (QStringList{"M1", "-", "N4", "-", "WebSitesi1", "-", "G1", "-", "R1"}));
+                 (QStringList{"M1", "-", "N4", "-", "WebSitesi1", "-", "R1", "-", "G1"}));
         QVERIFY(!w.findChild<QAction*>(QStringLiteral("R1"))->isVisible());
         QCOMPARE(w.findChild<QAction*>(QStringLiteral("G1"))->text(), QStringLiteral("Çıkış"));
-        QCOMPARE(w.findChild<QAction*>(QStringLiteral("WebSitesi1"))->text(),
+        // The site by its host, the whole address as the entry's tip.
+        QCOMPARE(
+            w.findChild<QAction*>(QStringLiteral("WebSitesi1"))->text(),
+            QStringLiteral("Web Sitesi (%1)").arg(QUrl(Settings::text(Setting::SiteUrl)).host()));
+        QCOMPARE(w.findChild<QAction*>(QStringLiteral("WebSitesi1"))->toolTip(),
                  Settings::text(Setting::SiteUrl));
         QCOMPARE(actionNames(w.findChild<QMenu*>(QStringLiteral("popstok"))),
                  (QStringList{"S2", "-", "B1", "-", "S3"}));

@@ -146,6 +146,31 @@ private Q_SLOTS:
                 .arg(m_session.CARINO())));
     }
 
+    // At 1366x768 the basket shows at least seven whole lines above its order panel; the count
+    // is printed for the record.
+    void sevenLinesAt1366() {
+        const QString carino = QString::number(m_session.CARINO());
+        QVERIFY(m_demo.db->execute(
+            QStringLiteral("INSERT INTO sepet (carino, stokno, miktar, fiyat, kdv, tarih) SELECT "
+                           "%1, stokno, 1, 100, 20, 46000 FROM stoklar WHERE stokno BETWEEN 100 "
+                           "AND 111")
+                .arg(carino)));
+        Window win(m_session);
+        win.w.resize(1366, 768);
+        win.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        QVERIFY(win.showBasket());
+        QVERIFY(win.w.sepet.RecordCount() > 8);
+        QTest::qWait(50);
+        const int whole = wholeRowsShown(win.view);
+        qInfo("1366x768: %d whole lines in the basket", whole);
+        QVERIFY2(whole >= 7, qPrintable(QString::number(whole)));
+        QVERIFY(m_demo.db->execute(
+            QStringLiteral("DELETE FROM sepet WHERE carino = %1 AND stokno BETWEEN 100 AND 111 "
+                           "AND tarih = 46000")
+                .arg(carino)));
+    }
+
     // With the server out of reach, showing the basket waits once and says so once.
     void anUnreachableServerIsReportedOnce() {
         Window win(m_session);

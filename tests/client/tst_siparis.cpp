@@ -181,7 +181,7 @@ private Q_SLOTS:
         while (note.size() < 180)
             note += QStringLiteral("Saat onda kapıdan teslim edilsin ");
         TONAYSIP dialog(QStringLiteral("Kullanıcı: DEMO\r\nTutar    : 9.999.999,99\r\n"
-                                       "Açıklama : ") +
+                                       "Açıklama     : ") +
                             note,
                         QStringLiteral("Vadesi geçmiş borcunuz var."), &owner);
         dialog.show();
@@ -327,13 +327,13 @@ private Q_SLOTS:
         QCOMPARE(answer.caption, QStringLiteral("Sipariş Onay"));
         const QString total = win.w.findChild<QLabel*>(QStringLiteral("geneltoplaml"))->text();
         QCOMPARE(total, QStringLiteral("480,00"));  // 2 × 100 + 5 × 40, and 20 % VAT
-        QCOMPARE(answer.summary, QStringLiteral("Kullanıcı: %1\r\n"
-                                                "Cari     : %2\r\n"
-                                                "Teslim   : Kargo İle Gönderim\r\n"
-                                                "Kargo    : Ambar\r\n"
-                                                "Tutar    : 480,00\r\n"
-                                                "Kargo    : Anadolu Ambarı\r\n"
-                                                "Açıklama : Öğleden önce lütfen")
+        QCOMPARE(answer.summary, QStringLiteral("Kullanıcı    : %1\r\n"
+                                                "Cari         : %2\r\n"
+                                                "Teslim       : Kargo İle Gönderim\r\n"
+                                                "Kargo Türü   : Ambar\r\n"
+                                                "Tutar        : 480,00\r\n"
+                                                "Kargo Firması: Anadolu Ambarı\r\n"
+                                                "Açıklama     : Öğleden önce lütfen")
                                      .arg(m_session.ADI(), m_session.CariAdi()));
         QVERIFY(answer.warning.startsWith(QStringLiteral("Vadesi geçmiş borcunuz var: ")));
         QCOMPARE(orders(), before);
@@ -351,8 +351,8 @@ private Q_SLOTS:
         MessageBox::setNextAnswer(kSonucTamam);
         const int before = orders();
         win.sendAndWait();
-        QVERIFY(
-            answer.summary.endsWith(QStringLiteral("\r\nKargo    : Marmara Kargo\r\nAçıklama : ")));
+        QVERIFY(answer.summary.endsWith(
+            QStringLiteral("\r\nKargo Firması: Marmara Kargo\r\nAçıklama     : ")));
         QCOMPARE(orders(), before + 1);
         QCOMPARE(lastOrder(QStringLiteral("teslimid || '/' || kargoid || '/' || kargofirmaid || "
                                           "'/' || quote(aciklama)")),
@@ -485,7 +485,7 @@ private Q_SLOTS:
         QSignalSpy reloaded(&win.w.basketTab(), &Sepet::loaded);
         win.sendAndWait();
         QVERIFY(anotherOne(reloaded));
-        QVERIFY(answer.summary.contains(QStringLiteral("\r\nTutar    : ") + total + "\r\n"));
+        QVERIFY(answer.summary.contains(QStringLiteral("\r\nTutar        : ") + total + "\r\n"));
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Siparişiniz Gönderildi !"));
         QCOMPARE(MessageBox::lastMessage()->kind, MessageKind::Information);
 

@@ -320,8 +320,8 @@ private Q_SLOTS:
                     QStringLiteral("SELECT durum FROM siparisler WHERE siparisno = %1").arg(order))
                 .toInt();
         };
-        static const QStringList names = {"Alındı",     "Onaylandı",          "Görüldü",
-                                          "Hazırlandı", "Parçalı Hazırlandı", "Sevk Edildi"};
+        static const QStringList names = {"Alındı",     "Onaylandı",        "Görüldü",
+                                          "Hazırlandı", "Eksik Hazırlandı", "Sevk Edildi"};
         int seen = 0;
         int previous = -1;
         for (int row = 0; row < b->bakiyesepet.RecordCount() && seen < 2; ++row) {

@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -13,7 +14,9 @@
 #include "common/mesajgoster.h"
 #include "common/settings.h"
 #include "common/utils.h"
+#include "news/bantlar.h"
 #include "protocol/pricing.h"
+#include "server/calls.h"
 #include "server/proxim.h"
 #include "session/identity.h"
 #include "support/appserverprocess.h"
@@ -246,6 +249,45 @@ private Q_SLOTS:
         QVERIFY(width_of("ADI") <= 4 * unit);
         if (!wide)
             QVERIFY(width_of("FiyatBilgisi") >= 150);
+    }
+
+    // On the screens dealers have, the header and the bands give way before the rows do: at
+    // least five whole rows at 1024x768 (where a row is three price lines high), eight at
+    // 1366x768. The measured counts are printed for the record.
+    void wholeRowsOnDealersScreens_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("least");
+        QTest::newRow("1024x768") << 1024 << 5;
+        QTest::newRow("1366x768") << 1366 << 8;
+    }
+    void wholeRowsOnDealersScreens() {
+        QFETCH(int, width);
+        QFETCH(int, least);
+        Window win(m_session);
+        // The distributor's bands as the start-up brings them: the campaign band above the tabs
+        // and the picture strip.
+        Connection c;
+        c.setParam(QStringLiteral("HostName"), QStringLiteral("127.0.0.1"));
+        c.setParam(QStringLiteral("Port"), QString::number(m_demo.server->port()));
+        signIn(c, m_session);
+        c.Open();
+        TServerMethods1Client proxy(c);
+        qint64 size = 0;
+        std::unique_ptr<QIODevice> band = proxy.BannerResimVer2(size);
+        win.w.banners()->loadHeaderBanner(ReadResultStream(*band, size).value_or(QByteArray()));
+        std::unique_ptr<QIODevice> strip = proxy.BannerResimVer3(size);
+        win.w.banners()->loadBottomPicture(ReadResultStream(*strip, size).value_or(QByteArray()));
+        auto* bandLabel = win.w.findChild<QLabel*>(QStringLiteral("RxGIFAnimator2"));
+        win.w.resize(width, 1080);
+        QVERIFY(bandLabel->maximumHeight() > 0);  // shown where there is room
+        win.w.resize(width, 768);
+        win.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&win.w));
+        QVERIFY(win.search(QStringLiteral("FREN")));
+        QVERIFY(win.w.stok.RecordCount() > least);
+        const int whole = wholeRowsShown(win.grid->view());
+        qInfo("%dx768: %d whole rows in the stock list", width, whole);
+        QVERIFY2(whole >= least, qPrintable(QString::number(whole)));
     }
 
     // At the screen widths dealers have, no amount, date or code in the list is cut or wrapped,

@@ -29,6 +29,21 @@ inline QString firstCutCell(const zerda::TcxGridView* view, double* largest = nu
     return {};
 }
 
+// How many rows the view shows whole, from the top of its viewport.
+inline int wholeRowsShown(const zerda::TcxGridView* view) {
+    const int height = view->viewport()->height();
+    int whole = 0;
+    for (int r = view->rowAt(0); r >= 0 && r < view->model()->rowCount(); ++r) {
+        const int top = view->rowViewportPosition(r);
+        if (top < 0)
+            continue;
+        if (top + view->rowHeight(r) > height)
+            break;
+        ++whole;
+    }
+    return whole;
+}
+
 // The screen widths the dealers' screens have, for a `_data()` table.
 inline void dealerScreenWidths() {
     QTest::addColumn<int>("width");
