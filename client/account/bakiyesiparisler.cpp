@@ -127,6 +127,9 @@ void Tbakiyesiparisler::BakiyeAlalim(std::function<void()> then) {
 }
 
 void Tbakiyesiparisler::showLines(TableReader& rows) {
+    // The line the user was on stays focused through a reload (after a change, say).
+    int keptRow = -1;
+    const int keptLine = focused(keptRow) ? cell(keptRow, "SIRANO").toInt() : -1;
     bakiyesepet.DisableControls();
     CopyReaderToDataSet(rows, bakiyesepet);
     FormatAyarla(bakiyesepet);
@@ -135,9 +138,16 @@ void Tbakiyesiparisler::showLines(TableReader& rows) {
     m_grid->refreshFooter();
     BakiyeToplamla();
     DipGoster();
-    // The first line is focused, and its order's footer shown.
-    if (bakiyesepet.RecordCount() > 0)
-        m_grid->view()->setFocusedRow(0);
+    // The first line is focused at first, and its order's footer shown; after a reload the same
+    // line, or the one now in its place when it is gone.
+    const int count = int(bakiyesepet.RecordCount());
+    if (count == 0)
+        return;
+    int row = keptRow < 0 ? 0 : std::min(keptRow, count - 1);
+    for (int r = 0; keptLine >= 0 && r < count; ++r)
+        if (cell(r, "SIRANO").toInt() == keptLine)
+            row = r;
+    m_grid->view()->setFocusedRow(row);
 }
 
 void Tbakiyesiparisler::BakiyeToplamla() {

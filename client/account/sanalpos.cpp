@@ -44,6 +44,9 @@ QUrl PaymentTab::paymentAddress(const QString& webBase, int carino, const QStrin
 }
 
 void PaymentTab::ssShow() {
+    // Never a white page, nor the result of an earlier payment, while the new page comes.
+    m_parts.sitem->show();
+    m_parts.sitem->showLoading(QStringLiteral("Ödeme sayfası açılıyor…"));
     // Asked on a clone of the connection on a worker: the window never waits on the network.
     std::shared_ptr<Connection> clone = m_parts.bagc->CloneConnection();
     const int carino = m_parts.sbilgi->CARINO();
@@ -54,6 +57,8 @@ void PaymentTab::ssShow() {
 
 void PaymentTab::openPaymentPage(const Result<Opening>& opening) {
     Q_EMIT loaded();
+    // Only the embedded page keeps the tab; anything else leaves it empty, as it was.
+    m_parts.sitem->hide();
     if (!opening || opening->balance.isEmpty() || opening->link.isEmpty()) {
         // A refusal of the server's is told in its own words.
         if (!opening && opening.failure().kind == Failure::Kind::Server)

@@ -23,12 +23,13 @@ constexpr int S = Choosable;
 
 const QList<ColumnDefinition>& newColumns() {
     static const QList<ColumnDefinition> columns = {
+        // The description and the model wrap, so that the prices at the end are in sight.
         {"BARKOD", "Barkod", 2, Shown | S},
-        {"ADI", "Açıklama", 3, Shown | S},
+        {"ADI", "Açıklama", 3, Shown | S | T},
         {"FINISHKOD", "Finish Kod", 2, Shown | S},
         {"BIRIM", "Birim", 1, Shown | S},
         {"MARKA", "Marka", 2, Shown | S},
-        {"MODEL", "Model", 2, Shown | S},
+        {"MODEL", "Model", 2, Shown | S | T},
         {"K", "Kampanyalı", 1, Shown | S | IconOnly | Centred | ZeroWithoutIcon},
         {"LISTEFIYAT1", "Liste Fiyatı", 2, Shown | S},
         {"KAMPFIYAT", "Kampanyalı Fiyatı", 2, Shown | S},

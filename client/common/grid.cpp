@@ -64,6 +64,19 @@ TcxGridView::TcxGridView(const QString& objectName, QWidget* parent)
     connect(horizontalHeader(), &QHeaderView::customContextMenuRequested, this,
             &TcxGridView::showHeaderMenu);
     connect(horizontalHeader(), &QHeaderView::sectionClicked, this, &TcxGridView::showFilterMenu);
+    // A column narrower than its caption shows the caption on two lines.
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int section, int, int size) {
+                GridColumn* c = m_columns.value(section);
+                if (!c)
+                    return;
+                const bool wrapped =
+                    c->caption.contains(QLatin1Char(' ')) && size < captionWidth(c->caption);
+                if (wrapped != c->captionWrapped) {
+                    c->captionWrapped = wrapped;
+                    Q_EMIT m_model->headerDataChanged(Qt::Horizontal, section, section);
+                }
+            });
     // Measured widths hold until the data change.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_contentWidths.clear(); });
     connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] { m_contentWidths.clear(); });
@@ -440,7 +453,9 @@ void TcxGrid::refreshFooter() {
     }
     m_footer->setVisible(any);
     // A sum wider than its column widens it: footers show whole sums.
-    m_view->ensureNeededWidths();
+    // Widened columns may push others out of sight: whoever shares the width shares it anew.
+    if (m_view->ensureNeededWidths())
+        Q_EMIT columnLayoutDue();
     layoutFooter();
 }
 

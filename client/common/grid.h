@@ -54,6 +54,8 @@ public:
     Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
     QMap<int, IconEntry> icons;  // for icon columns: value -> picture and name
     bool wrap = false;
+    // Shown on two lines: the column is narrower than its caption on one.
+    bool captionWrapped = false;
     bool bold = false;
     int pointSize = 0;  // 0: the grid's font
     CustomDraw customDraw;
@@ -181,14 +183,16 @@ public:
     // The width a column needs: its header whole and, unless its text wraps, every value and its
     // footer whole (numbers, dates and codes are never wrapped or cut).
     int neededWidth(int column) const;
+    // The width a caption takes in the header, its widest line, with the header's padding.
+    int captionWidth(const QString& caption) const;
     // Sets the visible columns' widths (in their visible order) to at least what each needs; what
     // that adds is taken from the wrapping columns and then from the others, down to what each
     // needs, and a horizontal scroll bar shows whatever still does not fit within the grid's width.
     void setColumnWidthsFitting(QList<int> widths, int gridWidth);
     // What of a grid's width its rows never get: the row indicator, the frame, the scroll bar.
     int chromeWidth() const;
-    // Widens the columns that have become too narrow for their content.
-    void ensureNeededWidths();
+    // Widens the columns that have become too narrow for their content; true when one was.
+    bool ensureNeededWidths();
 
     // The header menu, as offered: the columns the user may show, with their visibility.
     QMenu* columnChooserMenu();
@@ -263,6 +267,10 @@ private:
     QWidget* m_footer;
     QHash<GridColumn*, QLabel*> m_footerLabels;
 };
+
+// A caption broken at the blank nearest its middle, for a header of two lines; unchanged when it
+// has no blank.
+QString twoLineCaption(const QString& caption);
 
 // A column's summary over some rows of its view: their count, or the sum of their values
 // (`valueAt` gives the i-th), rounded to cents at each step and shown with the field's display

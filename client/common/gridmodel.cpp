@@ -83,7 +83,8 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
         if (role == Qt::DisplayRole)
-            return m_columns[section]->caption;
+            return m_columns[section]->captionWrapped ? twoLineCaption(m_columns[section]->caption)
+                                                      : m_columns[section]->caption;
         if (role == FieldNameRole)
             return m_columns[section]->fieldName;
         return {};

@@ -29,9 +29,12 @@ int TcxGridView::sizeHintForColumn(int column) const {
 
 void TcxGridView::ApplyBestFit() {
     beginUpdate();
+    // The view measures the rows in sight; a wider value further down still gets its width.
     for (int i = 0; i < m_columns.size(); ++i)
-        if (m_columns[i]->visible())
+        if (m_columns[i]->visible()) {
             resizeColumnToContents(i);
+            setColumnWidth(i, std::max(columnWidth(i), neededWidth(i)));
+        }
     endUpdate();
 }
 
@@ -128,13 +131,34 @@ int TcxGridView::contentWidth(int column) const {
     return widest;
 }
 
+QString twoLineCaption(const QString& caption) {
+    int best = -1;
+    for (int i = 0; i < caption.size(); ++i)
+        if (caption[i] == QLatin1Char(' ') &&
+            (best < 0 ||
+             std::abs(i - int(caption.size()) / 2) < std::abs(best - int(caption.size()) / 2)))
+            best = i;
+    if (best < 0)
+        return caption;
+    return caption.left(best) + QLatin1Char('\n') + caption.mid(best + 1);
+}
+
+int TcxGridView::captionWidth(const QString& caption) const {
+    QFont headerFont = horizontalHeader()->font();
+    headerFont.setBold(true);
+    const QFontMetrics metrics(headerFont);
+    int widest = 0;
+    for (const QString& line : caption.split(QLatin1Char('\n')))
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return widest + 14;
+}
+
 int TcxGridView::neededWidth(int column) const {
     const GridColumn* c = m_columns.value(column);
     if (!c)
         return 0;
-    QFont headerFont = horizontalHeader()->font();
-    headerFont.setBold(true);
-    const int header = QFontMetrics(headerFont).horizontalAdvance(c->caption) + 14;
+    // A caption may take two lines where its column would otherwise be wider than its values.
+    const int header = std::min(captionWidth(c->caption), captionWidth(twoLineCaption(c->caption)));
     int need = std::max({header, c->minimumWidth, c->footerWidth});
     switch (c->kind) {
         case GridColumn::Kind::Text:
@@ -159,24 +183,30 @@ void TcxGridView::setColumnWidthsFitting(QList<int> widths, int gridWidth) {
         widths[i] = std::max(widths[i], needs[i]);
         total += widths[i];
     }
-    // What the widened columns added comes out of the wrapping ones first and then out of the
-    // others, each in proportion to its room, so that no scroll bar appears for a few pixels.
+    // What the widened columns added comes out of the wrapping ones first, down to a width
+    // that still reads, and then out of every column's room beyond its need, each in proportion
+    // to its room, so that no scroll bar appears and the description is not all that pays.
     const int available = std::min(gridWidth - 30, gridWidth - chromeWidth());
     int excess = total - available;
-    for (const bool wrapping : {true, false}) {
+    constexpr int kWrappedStillReads = 140;
+    for (const bool firstPass : {true, false}) {
+        QList<int> floors;
         int room = 0;
-        for (int i = 0; i < needs.size(); ++i)
-            if (visible[i]->wrap == wrapping)
-                room += widths[i] - needs[i];
+        for (int i = 0; i < needs.size(); ++i) {
+            const bool gives = !firstPass || visible[i]->wrap;
+            floors << (!gives      ? widths[i]
+                       : firstPass ? std::min(widths[i], std::max(needs[i], kWrappedStillReads))
+                                   : needs[i]);
+            room += widths[i] - floors[i];
+        }
         if (excess <= 0 || room <= 0)
             continue;
         const int taken = std::min(excess, room);
-        for (int i = 0; i < needs.size(); ++i)
-            if (visible[i]->wrap == wrapping) {
-                const int cut = int(std::ceil(double(widths[i] - needs[i]) * taken / room));
-                widths[i] -= cut;
-                excess -= cut;
-            }
+        for (int i = 0; i < needs.size(); ++i) {
+            const int cut = int(std::ceil(double(widths[i] - floors[i]) * taken / room));
+            widths[i] -= cut;
+            excess -= cut;
+        }
     }
     beginUpdate();
     for (int i = 0; i < needs.size(); ++i)
@@ -189,13 +219,17 @@ int TcxGridView::chromeWidth() const {
     return indicator + 2 * frameWidth() + style()->pixelMetric(QStyle::PM_ScrollBarExtent);
 }
 
-void TcxGridView::ensureNeededWidths() {
+bool TcxGridView::ensureNeededWidths() {
+    bool widened = false;
     for (GridColumn* c : visibleColumns()) {
         const int section = int(m_columns.indexOf(c));
         const int need = neededWidth(section);
-        if (columnWidth(section) < need)
+        if (columnWidth(section) < need) {
             setColumnWidth(section, need);
+            widened = true;
+        }
     }
+    return widened;
 }
 
 void KolonGenislikAyarla(TcxGridView* view, TcxGrid* grid, bool screenTest) {

@@ -39,11 +39,15 @@ void setFileExistsCheck(std::function<bool(const QString&)> check) {
 }
 
 QString displayFormatFor(const QString& fieldName) {
-    // Counted in pieces: a part of a piece shows, ",00" does not.
-    static const QStringList quantities = {
-        QStringLiteral("MIKTAR"), QStringLiteral("KALAN"),         QStringLiteral("TESLIMEDILEN"),
-        QStringLiteral("ELDEKI"), QStringLiteral("ALINANSIPARIS"), QStringLiteral("VERILENSIPARIS"),
-        QStringLiteral("ADET")};
+    // Counted in pieces, or a VAT rate: a part shows, ",00" does not.
+    static const QStringList quantities = {QStringLiteral("KDV"),
+                                           QStringLiteral("MIKTAR"),
+                                           QStringLiteral("KALAN"),
+                                           QStringLiteral("TESLIMEDILEN"),
+                                           QStringLiteral("ELDEKI"),
+                                           QStringLiteral("ALINANSIPARIS"),
+                                           QStringLiteral("VERILENSIPARIS"),
+                                           QStringLiteral("ADET")};
     if (quantities.contains(fieldName, Qt::CaseInsensitive))
         return kAdetBicimi;
     // A unit price is kept with up to four decimals; amounts worked out from it add up only when

@@ -77,7 +77,13 @@ WebPanel::WebPanel(QWidget* parent)
     : QStackedWidget(parent),
       m_notePage(new QWidget(this)),
       m_note(new QLabel(m_notePage)),
+      m_loading(new QLabel(this)),
       m_watchdog(new QTimer(this)) {
+    m_loading->setObjectName(QStringLiteral("yukleniyor"));
+    m_loading->setAlignment(Qt::AlignCenter);
+    m_loading->setStyleSheet(
+        QStringLiteral("QLabel { color: #3E4C59; font-size: 18px; background: #F5F8FB; }"));
+    addWidget(m_loading);
     auto* layout = new QVBoxLayout(m_notePage);
     m_note->setObjectName(QStringLiteral("not"));
     m_note->setTextFormat(Qt::PlainText);
@@ -94,6 +100,15 @@ WebPanel::WebPanel(QWidget* parent)
     m_watchdog->setInterval(kBaslamaSuresiMs);
     connect(m_watchdog, &QTimer::timeout, this,
             [this] { fallBack(QStringLiteral("Program içindeki tarayıcı yanıt vermiyor.")); });
+}
+
+void WebPanel::showLoading(const QString& text) {
+    m_loading->setText(text);
+    setCurrentWidget(m_loading);
+}
+
+QString WebPanel::loadingText() const {
+    return currentWidget() == static_cast<QWidget*>(m_loading) ? m_loading->text() : QString();
 }
 
 bool WebPanel::embedded() const {
@@ -114,6 +129,8 @@ void WebPanel::Navigate(const QUrl& url) {
     }
     if (!m_view)
         showEmbedded();
+    if (loadingText().isEmpty())
+        showLoading(QStringLiteral("Sayfa açılıyor…"));
     m_watchdog->start();
     m_view->setUrl(m_url);
 }
@@ -125,9 +142,16 @@ void WebPanel::showEmbedded() {
     m_view = new QWebEngineView(this);
     m_view->setObjectName(QStringLiteral("tarayici"));
     addWidget(m_view);
-    setCurrentWidget(m_view);
     connect(m_view, &QWebEngineView::loadStarted, m_watchdog, &QTimer::stop);
-    connect(m_view, &QWebEngineView::loadFinished, this, &WebPanel::loadFinished);
+    connect(m_view, &QWebEngineView::loadFinished, this, [this](bool ok) {
+        if (currentWidget() == static_cast<QWidget*>(m_loading)) {
+            if (ok)
+                setCurrentWidget(m_view);
+            else
+                refuse(QStringLiteral("Sayfa açılamadı."));
+        }
+        Q_EMIT loadFinished(ok);
+    });
     // The engine keeps a store of certificates of its own; a certificate it doubts is taken when
     // it verifies against what the rest of the program trusts, and refused otherwise.
     connect(m_view->page(), &QWebEnginePage::certificateError, this,

@@ -34,6 +34,10 @@ public:
 
     explicit WebPanel(QWidget* parent = nullptr);
     void Navigate(const QUrl& url);
+    // A calm line in place of the page while it is being got ready and loaded; the page shows
+    // only once it has loaded, so neither a white page nor an earlier one shows meanwhile.
+    void showLoading(const QString& text);
+    QString loadingText() const;
 
     QUrl url() const { return m_url; }
     // Whether the page is shown by the embedded browser.
@@ -53,6 +57,7 @@ private:
 
     QWidget* m_notePage;
     QLabel* m_note;
+    QLabel* m_loading;
     QWebEngineView* m_view = nullptr;
     QTimer* m_watchdog;
     QUrl m_url;

@@ -76,7 +76,7 @@ public:
     std::unique_ptr<QIODevice> stream(size_t i) {
         auto buffer = std::make_unique<QBuffer>();
         if (auto* bytes = std::get_if<QByteArray>(&m_values.at(i)))
-            buffer->setData(std::move(*bytes));
+            buffer->setData(*bytes);  // shared, not copied
         else if (!json(i).isNull())
             mismatch(i, "akış");
         buffer->open(QIODevice::ReadOnly);
@@ -111,7 +111,7 @@ TServerMethods1Client::Results TServerMethods1Client::execute(const char* method
         command.method = findServerMethod(name);
         Q_ASSERT(command.method);
         command.replyKinds = command.method->replyKinds();
-        it = m_commands.insert(name, std::move(command));
+        it = m_commands.insert(name, command);
     }
     std::string reply = m_connection.Call(name, params.finish());
     return Results(method, decodeReplyInPlace(reply, it->replyKinds));

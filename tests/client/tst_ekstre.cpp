@@ -19,6 +19,7 @@
 #include "common/settings.h"
 #include "common/trust.h"
 #include "common/utils.h"
+#include "common/webview.h"
 #include "support/certificates.h"
 #include "support/connectionmessages.h"
 #include "support/demosession.h"
@@ -350,9 +351,14 @@ private Q_SLOTS:
         MessageBox::setNextAnswer(kSonucTamam);
         QSignalSpy loaded(win.w.findChild<PaymentTab*>(), &PaymentTab::loaded);
         win.pages->setCurrentWidget(win.pages->findChild<QWidget*>(QStringLiteral("ss")));
-        // The tab shows at once; the balance and the link come on a worker.
+        // The tab shows at once, saying the page is coming; the balance and the link come on a
+        // worker.
         QCOMPARE(MessageBox::shownCount(), 0);
+        auto* panel = win.w.findChild<WebPanel*>(QStringLiteral("sitem"));
+        QVERIFY(!panel->isHidden());
+        QCOMPARE(panel->loadingText(), QStringLiteral("Ödeme sayfası açılıyor…"));
         QVERIFY(loaded.wait(30000));
+        QVERIFY(panel->isHidden());  // the page was not embedded here
         setFileExistsCheck({});
         setProgramStarter({});
         Settings::override(Setting::EmbeddedBrowser, QString());

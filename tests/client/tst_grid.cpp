@@ -228,6 +228,47 @@ private Q_SLOTS:
         menu.close();
     }
 
+    // Where one-line captions would not fit, long captions take two lines and every column
+    // still fits the width: no sideways scroll for the numbers at the end.
+    void captionsTakeTwoLinesBeforeColumnsScroll() {
+        Fixture f(4);
+        for (const char* caption : {"Teslim Edilen Miktar", "Kalan Bakiye Miktarı",
+                                    "Vergi Tutarı Toplamı", "İndirim Tutarı Toplamı"}) {
+            auto* c = f.view->addColumn(QStringLiteral("cxGridDBTableView1X") +
+                                            QString::number(f.view->gridColumns().size()),
+                                        QStringLiteral("TUTAR"), QString::fromUtf8(caption), 1);
+            c->alignment = Qt::AlignRight | Qt::AlignVCenter;
+        }
+        // A width where the columns fit with their captions on two lines, not on one.
+        int needs = 0, oneLine = 0;
+        for (const GridColumn* c : f.view->visibleColumns()) {
+            const int section = int(f.view->gridColumns().indexOf(c));
+            needs += f.view->neededWidth(section);
+            oneLine += std::max(f.view->neededWidth(section), f.view->captionWidth(c->caption));
+        }
+        const int width = needs + std::max(30, f.view->chromeWidth()) + 4;
+        QVERIFY(oneLine + f.view->chromeWidth() > width);
+        f.grid.resize(width, 300);
+        f.grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.grid));
+        f.view->sizeColumnsByWeight(width, false, 0);
+        int total = 0, wrapped = 0;
+        for (const GridColumn* c : f.view->visibleColumns()) {
+            const int section = int(f.view->gridColumns().indexOf(c));
+            total += f.view->columnWidth(section);
+            QVERIFY2(f.view->columnWidth(section) >= f.view->neededWidth(section),
+                     qPrintable(c->caption));
+            const QString shown =
+                f.model()->headerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+            QCOMPARE(shown.contains(QLatin1Char('\n')), c->captionWrapped);
+            wrapped += c->captionWrapped ? 1 : 0;
+        }
+        QVERIFY2(total <= width - f.view->chromeWidth(), qPrintable(QString::number(total)));
+        QVERIFY(wrapped >= 4);
+        QCOMPARE(twoLineCaption(QStringLiteral("Kalan Bakiye")), QStringLiteral("Kalan\nBakiye"));
+        QCOMPARE(twoLineCaption(QStringLiteral("Tutar")), QStringLiteral("Tutar"));
+    }
+
     void detachAndReattach() {
         Fixture f;
         f.view->setDataSet(nullptr);

@@ -132,9 +132,11 @@ private Q_SLOTS:
         QSignalSpy loaded(form.sitem(), &WebPanel::loadFinished);
         form.openAddress(formAddress());
         form.show();
-        QVERIFY(form.sitem()->embedded());
+        // A calm line stands in for the page until it has loaded: never a white page.
+        QCOMPARE(form.sitem()->loadingText(), QStringLiteral("Sayfa açılıyor…"));
         QVERIFY(loaded.wait(30000));
         QCOMPARE(loaded.last().at(0).toBool(), true);
+        QVERIFY(form.sitem()->embedded());
         QVERIFY(m_opened.isEmpty());
         QWebEnginePage* page = form.sitem()->view()->page();
         QVERIFY(pageText(page).contains(QStringLiteral("İş istasyonu: WS-7A12")));

@@ -375,14 +375,15 @@ private Q_SLOTS:
         QCOMPARE(openOf(first), 0.0);
         QCOMPARE(b->bakiyesepet.RecordCount(), rows - 1);
 
-        // A line that still has at least 2 to deliver gets a new balance of 2.
-        int row = 0;
+        // A line that still has at least 2 to deliver gets a new balance of 2; it stays focused.
+        int row = int(b->bakiyesepet.RecordCount()) - 1;
         const int miktar = b->bakiyesepet.FieldIndex(QStringLiteral("MIKTAR"));
         const int teslim = b->bakiyesepet.FieldIndex(QStringLiteral("TESLIMEDILEN"));
         while (b->bakiyesepet.cell(row, miktar).toDouble() -
                    b->bakiyesepet.cell(row, teslim).toDouble() <
                2)
-            ++row;
+            --row;
+        QVERIFY(row > 0);
         const int line = lineOf(row);
         b->grid()->view()->setFocusedRow(row);
         const double before = openOf(line);
@@ -406,6 +407,7 @@ private Q_SLOTS:
         QCOMPARE(limits, (std::pair{1, 1000}));
         QVERIFY(!onHandShown);  // a dealer has no quantity on hand to read
         QCOMPARE(openOf(line), 2.0);
+        QCOMPARE(lineOf(b->grid()->view()->focusedRow()), line);
         QCOMPARE(MessageBox::lastMessage()->text, QStringLiteral("Bakiye Değiştirildi !"));
         QCOMPARE(number(QStringLiteral("SELECT COUNT(*) FROM bakiye_degisiklikleri")), records + 2);
     }

@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTabWidget>
 #include <QtTest>
@@ -432,6 +433,34 @@ private Q_SLOTS:
         QCOMPARE(reported.last, kBaglantiKurulamiyor);
         QCOMPARE(w.YENILER.RecordCount(), fresh);
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("cxGrid6"))->isEnabled());
+    }
+
+    // At 1366x768 the new items' prices are in sight without a sideways scroll: the description
+    // and the model wrap, long captions take two lines.
+    void newItemsPricesInSightAt1366() {
+        TForm1 w;
+        w.sbilgi().Kopyala(m_session);
+        signIn(w.bagc(), m_session);
+        w.resize(1366, 768);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QSignalSpy loads(w.newItemsList(), &ProductList::loadFinished);
+        w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->setCurrentIndex(4);
+        QVERIFY(loads.wait(20000));
+        QTest::qWait(50);
+        auto* view = w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView5"));
+        // Sized as on a screen 1366 pixels wide (the test's own screen is another).
+        auto* grid = w.findChild<TcxGrid*>(QStringLiteral("cxGrid6"));
+        view->sizeColumnsByWeight(grid->width(), true, 1366);
+        QTest::qWait(20);
+        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        for (const char* field : {"LISTEFIYAT1", "NETFIYAT", "KDVDAHIL"}) {
+            const int section = int(view->gridColumns().indexOf(
+                view->column(view->objectName() + QLatin1String(field))));
+            QVERIFY2(view->columnViewportPosition(section) + view->columnWidth(section) <=
+                         view->viewport()->width(),
+                     field);
+        }
     }
 
     void totalsOfTheTickedLines() {
