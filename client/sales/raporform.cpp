@@ -25,36 +25,36 @@ namespace zerda {
 
 namespace {
 
-// The orders: the shown columns first, headed by their names, then the hidden ones.
+// The orders: the shown columns first, under Turkish captions, then the hidden ones.
 const QList<ColumnDefinition>& orderColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"TARIH", "TARIH", 1, Shown},
-        {"VERGI", "VERGI", 1, Shown},
-        {"NETTUTAR", "NETTUTAR", 1, Shown},
-        {"TUTAR", "TUTAR", 1, Shown},
-        {"KARGO", "KARGO", 1, Shown},
-        {"TESLIM", "TESLIM", 1, Shown},
-        {"VEREN", "VEREN", 1, Shown},
-        {"CARIKOD", "CARIKOD", 1, Shown},
-        {"CARIADI", "CARIADI", 2, Shown},
-        {"DURUM", "DURUM", 1, Shown},
-        {"KARGOADI", "KARGOADI", 1, Shown},
-        {"SATICIADI", "SATICIADI", 1, 0},
-        {"IDNO", "IDNO", 1, 0},
-        {"CARINO", "CARINO", 1, 0},
-        {"KUR", "KUR", 1, 0},
-        {"KURTL", "KURTL", 1, 0},
-        {"VERENIDNO", "VERENIDNO", 1, 0},
+        {"TARIH", "Tarih", 1, Shown},
+        {"VERGI", "Vergi", 1, Shown},
+        {"NETTUTAR", "Net Tutar", 1, Shown},
+        {"TUTAR", "Tutar", 1, Shown},
+        {"KARGO", "Kargo", 1, Shown},
+        {"TESLIM", "Teslim", 1, Shown},
+        {"VEREN", "Veren", 1, Shown},
+        {"CARIKOD", "Cari Kod", 1, Shown},
+        {"CARIADI", "Cari Adı", 2, Shown},
+        {"DURUM", "Durum", 1, Shown},
+        {"KARGOADI", "Kargo Firması", 1, Shown},
+        {"SATICIADI", "Satıcı", 1, 0},
+        {"IDNO", "Sipariş No", 1, 0},
+        {"CARINO", "Cari No", 1, 0},
+        {"KUR", "Kur", 1, 0},
+        {"KURTL", "Kur TL", 1, 0},
+        {"VERENIDNO", "Veren No", 1, 0},
     };
     return columns;
 }
 
 const QList<ColumnDefinition>& stockColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"BARKOD", "BARKOD", 1, Shown},   {"KOD", "KOD", 1, Shown},
-        {"ADI", "ADI", 2, Shown},         {"DEPARTMAN", "DEPARTMAN", 1, Shown},
-        {"MIKTAR", "MIKTAR", 1, Shown},   {"NETTUTAR", "NETTUTAR", 1, Shown},
-        {"TLVERGI", "TLVERGI", 1, Shown}, {"TUTAR", "TUTAR", 1, Shown},
+        {"BARKOD", "Barkod", 1, Shown}, {"KOD", "Kod", 1, Shown},
+        {"ADI", "Açıklama", 2, Shown},  {"DEPARTMAN", "Departman", 1, Shown},
+        {"MIKTAR", "Miktar", 1, Shown}, {"NETTUTAR", "Net Tutar", 1, Shown},
+        {"TLVERGI", "Vergi", 1, Shown}, {"TUTAR", "Tutar", 1, Shown},
     };
     return columns;
 }
@@ -138,10 +138,11 @@ void Traporform::buildGrids() {
 
     m_orderGrid = reportGrid(orders, QStringLiteral("cxGrid1"), orderColumns());
     TcxGridView* o = m_orderGrid->view();
-    sagaYasla(o, {"VERGI", "NETTUTAR"}, GridColumn::Summary::None);
-    sagaYasla(o, {"TUTAR"}, GridColumn::Summary::Sum);
+    // The net and the VAT are summed as the amount is, over each salesperson and over all.
+    sagaYasla(o, {"VERGI", "NETTUTAR", "TUTAR"}, GridColumn::Summary::Sum);
     const QString prefix = o->objectName();
-    o->column(prefix + QStringLiteral("TUTAR"))->groupSummary = GridColumn::Summary::Sum;
+    for (const char* field : {"VERGI", "NETTUTAR", "TUTAR"})
+        o->column(prefix + QLatin1String(field))->groupSummary = GridColumn::Summary::Sum;
     GridColumn* date = o->column(prefix + QStringLiteral("TARIH"));
     date->summary = GridColumn::Summary::Count;
     date->groupSummary = GridColumn::Summary::Count;

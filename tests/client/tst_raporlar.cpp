@@ -336,6 +336,15 @@ private Q_SLOTS:
         QCOMPARE(groups->summaryText(0, date), QString::number(w.siparis.RecordCount()));
         QCOMPARE(groups->summaryText(0, amount),
                  w.orderGrid()->footerText(view->gridColumns().at(amount)));
+        // Turkish captions, and the net and the VAT summed as the amount is.
+        for (const auto& [field, caption] :
+             {std::pair{"NETTUTAR", "Net Tutar"}, {"VERGI", "Vergi"}}) {
+            GridColumn* c = view->column(view->objectName() + QLatin1String(field));
+            QCOMPARE(c->caption, QString::fromUtf8(caption));
+            QVERIFY(!w.orderGrid()->footerText(c).isEmpty());
+            QCOMPARE(groups->summaryText(0, int(view->gridColumns().indexOf(c))),
+                     w.orderGrid()->footerText(c));
+        }
         QVERIFY(!view->isColumnHidden(date) &&
                 view->isColumnHidden(view->gridColumns().indexOf(
                     view->column(view->objectName() + QStringLiteral("SATICIADI")))));

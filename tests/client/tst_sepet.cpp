@@ -3,6 +3,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTcpServer>
 #include <QtTest>
 
 #include "app/mainwindow.h"
@@ -182,6 +183,21 @@ private Q_SLOTS:
         QVERIFY(win.showBasket());
         QCOMPARE(reported.count.load(), 1);
         QVERIFY(timer.elapsed() < 9000);
+    }
+
+    // With a server that takes the connection and never answers, the tab still switches at once;
+    // the basket loads in the background.
+    void switchingToTheBasketNeverWaits() {
+        QTcpServer silent;
+        QVERIFY(silent.listen(QHostAddress::LocalHost));
+        Window win(m_session);
+        win.w.bagc().setParam(QStringLiteral("Port"), QString::number(silent.serverPort()));
+        QElapsedTimer timer;
+        timer.start();
+        win.pages->setCurrentIndex(1);
+        QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
+        QCOMPARE(win.pages->currentIndex(), 1);
+        QTRY_VERIFY(silent.hasPendingConnections());  // the load is on its way, waiting
     }
 
     void tickColumnTogglesOtherColumnsOpenTheLine() {
