@@ -2,8 +2,10 @@
 // A salesperson of type 2 works for every account; one of type 1 for the accounts assigned to it.
 // Order states: 0 received, 1 approved, 2 seen, 3 prepared, 4 partly prepared, 5 shipped; the
 // shipped list and count cover the last 30 days.
+#include <QCollator>
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 #include "appserver/methods.h"
 #include "appserver/sqltable.h"
@@ -122,6 +124,7 @@ DataTable accountTable(Query& q, const std::function<bool(const QStringList&)>& 
         info.type = type;
         t.addColumn(info);
     }
+    QList<QVariantList> rows;
     while (q.next()) {
         // Code, name, contact person, city and special code are searched.
         const QStringList searchable = {q.value(1).toString(), q.value(2).toString(),
@@ -172,6 +175,15 @@ DataTable accountTable(Query& q, const std::function<bool(const QStringList&)>& 
                                      QString(),
                                      q.value(31),
                                      0};
+        rows << values;
+    }
+    // In Turkish order ("ÖZTÜRK" before "YILMAZ", "ŞAHİN" after "SARI"), which the database's
+    // own order of bytes is not.
+    QCollator turkish{QLocale(QLocale::Turkish, QLocale::Turkey)};
+    std::stable_sort(rows.begin(), rows.end(), [&](const QVariantList& a, const QVariantList& b) {
+        return turkish.compare(a[2].toString(), b[2].toString()) < 0;
+    });
+    for (const QVariantList& values : std::as_const(rows)) {
         const qsizetype r = t.appendRow();
         for (int c = 0; c < values.size(); ++c)
             t.setValue(r, c,

@@ -1,4 +1,5 @@
 #include <QAction>
+#include <QCollator>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -168,6 +169,25 @@ private Q_SLOTS:
         QVERIFY(salespersonColumns);
         QVERIFY(reprice);
         QCOMPARE(m_session.CARINO(), before);
+    }
+
+    // The whole list comes in Turkish order of the names: "ÖZTÜRK" after "OTO", before "YILMAZ".
+    void accountsInTurkishOrder() {
+        auto w = opened();
+        auto* search = w->findChild<QLineEdit*>(QStringLiteral("NEdit1"));
+        QVERIFY(stepAndWait(w.get(), &Tseccari::rowsLoaded,
+                            [&] { QTest::keyClick(search, Qt::Key_Return); }));
+        QStringList names;
+        for (int r = 0; r < w->CARILER.RecordCount(); ++r)
+            names
+                << w->CARILER.cell(r, w->CARILER.FieldIndex(QStringLiteral("CARIADI"))).toString();
+        QVERIFY(names.size() > 5);
+        QStringList sorted = names;
+        QCollator turkish{QLocale(QLocale::Turkish, QLocale::Turkey)};
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const QString& a, const QString& b) {
+            return turkish.compare(a, b) < 0;
+        });
+        QCOMPARE(names, sorted);
     }
 
     void searchShowsDetailsAndChoosing() {
