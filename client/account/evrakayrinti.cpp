@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -29,10 +30,11 @@ namespace {
 const QList<ColumnDefinition>& invoiceColumns() {
     static const QList<ColumnDefinition> columns = {
         {"OEMNO", "Oem No", 1, Shown | Choosable},
-        {"STOKADI", "Açıklama", 1, Shown | Choosable},
+        // The description and the model wrap, so that the amounts at the end are in sight.
+        {"STOKADI", "Açıklama", 1, Shown | Choosable | Wrapped},
         {"FINISHKOD", "Finish Kod", 1, Shown | Choosable},
         {"MARKA", "Marka", 1, Shown | Choosable},
-        {"MODEL", "Model", 1, Shown | Choosable},
+        {"MODEL", "Model", 1, Shown | Choosable | Wrapped},
         {"ANAGRUP", "Ana Grup", 1, Shown | Choosable},
         {"BIRIM", "Birim", 1, Shown | Choosable},
         {"STOKHAR_MIKTAR", "Miktar", 1, Shown | Choosable},
@@ -164,7 +166,12 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
 }
 
 void Tayrinti_fatura::EnIyile() {
-    m_grid->view()->ApplyBestFit();
+    TcxGridView* view = m_grid->view();
+    view->ApplyBestFit();
+    // Wider than the window, the columns share its width instead: the figures whole, the texts
+    // wrapping or giving up their room, no sideways scroll for the amounts at the end.
+    if (view->horizontalHeader()->length() > view->viewport()->width())
+        view->sizeColumnsByWeight(m_grid->width(), false, 0);
     BelgeBilgileriYaz();
 }
 

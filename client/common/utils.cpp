@@ -48,7 +48,8 @@ QString displayFormatFor(const QString& fieldName) {
                                            QStringLiteral("ALINANSIPARIS"),
                                            QStringLiteral("VERILENSIPARIS"),
                                            QStringLiteral("ADET")};
-    if (quantities.contains(fieldName, Qt::CaseInsensitive))
+    if (quantities.contains(fieldName, Qt::CaseInsensitive) ||
+        fieldName.endsWith(QLatin1String("_MIKTAR"), Qt::CaseInsensitive))
         return kAdetBicimi;
     // A unit price is kept with up to four decimals; amounts worked out from it add up only when
     // they are shown.

@@ -1,5 +1,6 @@
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -184,6 +185,7 @@ private Q_SLOTS:
         QVERIFY(win.focusFirst(QStringLiteral("Satış Faturası")));
         int lines = -1;
         QString total, number, discountHeader, date;
+        bool amountsInSight = true;
         setModalHandler([&](QDialog* d) {
             auto* f = qobject_cast<Tayrinti_fatura*>(d);
             if (!f)
@@ -196,6 +198,21 @@ private Q_SLOTS:
             TcxGridView* v = f->grid()->view();
             discountHeader =
                 v->column(v->objectName() + QStringLiteral("STOKHAR_INDIRIM1"))->caption;
+            // As wide as a 1366-pixel screen gives it: the amounts at the end are in sight.
+            f->show();
+            if (QTest::qWaitForWindowExposed(f)) {
+                // The test's own screen is narrower than a dealer's: the grid is given the width
+                // it has on a 1366-pixel screen.
+                f->grid()->resize(1246, f->grid()->height());
+                f->EnIyile();
+                for (const char* field : {"STOKHAR_TOPLAMINDIRIM", "STOKHAR_NETTLTUTAR"}) {
+                    const int section = int(v->gridColumns().indexOf(
+                        v->column(v->objectName() + QLatin1String(field))));
+                    amountsInSight = amountsInSight &&
+                                     v->columnViewportPosition(section) + v->columnWidth(section) <=
+                                         v->viewport()->width();
+                }
+            }
             return 0;
         });
         win.w.statementTab()->H1Click();
@@ -211,6 +228,7 @@ private Q_SLOTS:
                                     e.cell(row, e.FieldIndex(QStringLiteral("BORC"))).toDouble(),
                                     QLocale()));
         QCOMPARE(discountHeader, QStringLiteral("%İnd1 "));
+        QVERIFY(amountsInSight);
         QCOMPARE(date, e.displayText(row, e.FieldIndex(QStringLiteral("TARIH"))));
     }
 
