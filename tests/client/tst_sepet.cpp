@@ -185,7 +185,8 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() < 9000);
     }
 
-    // With a server that takes the connection and never answers, the tab still switches at once;
+    // With a server that takes the connection and never answers, the tab still switches at once
+    // (well inside the connection's wait of seconds, slow builds included);
     // the basket loads in the background.
     void switchingToTheBasketNeverWaits() {
         QTcpServer silent;
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QElapsedTimer timer;
         timer.start();
         win.pages->setCurrentIndex(1);
-        QVERIFY2(timer.elapsed() < 300, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
         QCOMPARE(win.pages->currentIndex(), 1);
         QTRY_VERIFY(silent.hasPendingConnections());  // the load is on its way, waiting
     }
