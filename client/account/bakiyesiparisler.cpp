@@ -422,7 +422,7 @@ void Tfiyatdegistir::setLine(double quantity, double vatRate, const QList<double
 }
 
 void Tfiyatdegistir::NetHesapla() {
-    if (!m_fiyat->problem().isEmpty() || !m_iskonto->problem().isEmpty()) {
+    if (!m_problem->allRead()) {
         m_net->clear();
         m_withTax->clear();
         return;

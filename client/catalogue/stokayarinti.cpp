@@ -217,13 +217,10 @@ void Tstokayarinti::Hesapla() {
     if (m_ratesEdited)
         showEditedRates();
     // Nothing is worked out from an entry that does not read: the reason stands in its place.
-    for (const char* name :
-         {"birimfiyat", "edindirim1", "edindirim2", "edindirim3", "edindirim4"}) {
-        if (!box(name)->problem().isEmpty()) {
-            for (const char* result : {"indtutar", "kdvdahiltutar", "geneltutar"})
-                box(result)->clear();
-            return;
-        }
+    if (!m_problem->allRead()) {
+        for (const char* result : {"indtutar", "kdvdahiltutar", "geneltutar"})
+            box(result)->clear();
+        return;
     }
     // The line as the basket will hold it: the same amounts, rounded the same way.
     const int q = m_adet->value();

@@ -35,10 +35,13 @@ void fillHeader(Tstokayarinti& dialog, ClientDataSet& d, const char* nameField) 
         dialog.label(labelName)->setText(text(d, field));
 }
 
-void setRates(Tstokayarinti& dialog, ClientDataSet& d) {
+// The four rates from the row's fields <prefix>1 to <prefix>4: IND in the lists,
+// INDIRIMORANI in the basket.
+void setRates(Tstokayarinti& dialog, ClientDataSet& d, const char* prefix = "IND") {
     for (int i = 1; i <= 4; ++i)
         dialog.box(QStringLiteral("edindirim%1").arg(i).toLatin1().constData())
-            ->setValue(number(d, QStringLiteral("IND%1").arg(i).toLatin1().constData()));
+            ->setValue(
+                number(d, (QLatin1String(prefix) + QString::number(i)).toLatin1().constData()));
 }
 
 // The failure's kind as the user sees it, with the message.
@@ -167,10 +170,7 @@ void ProductOpener::SepetSatiriAc(int sirano) {
         dialog.box("kdvdahiltutar")->setValue(dialog.kdvlifiyat);
         dialog.box("birimfiyat")->setValue(number(sepet, "BIRIMFIYAT"));
         // The line's own rates, so that the dialog shows what the line costs.
-        for (int i = 1; i <= 4; ++i)
-            dialog.box(QStringLiteral("edindirim%1").arg(i).toLatin1().constData())
-                ->setValue(
-                    number(sepet, QStringLiteral("INDIRIMORANI%1").arg(i).toLatin1().constData()));
+        setRates(dialog, sepet, "INDIRIMORANI");
         dialog.adet()->setValue(int(number(sepet, "MIKTAR")));
         Q_EMIT dialogReady(&dialog);
         if (dialog.exec() == QDialog::Accepted) {

@@ -2,6 +2,7 @@
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 
 #include "common/clientdataset.h"
 
@@ -159,6 +160,11 @@ void NumberProblemLabel::refresh() {
     }
     clear();
     hide();
+}
+
+bool NumberProblemLabel::allRead() const {
+    return std::all_of(m_boxes.begin(), m_boxes.end(),
+                       [](const NumberBox* box) { return box->problem().isEmpty(); });
 }
 
 NumberBox* NumberProblemLabel::focusFirstWrong() {

@@ -67,6 +67,8 @@ public:
     NumberProblemLabel(const QList<NumberBox*>& boxes, QWidget* parent);
     // The first box holding a wrong entry, focused with its reason shown; null when none does.
     NumberBox* focusFirstWrong();
+    // Whether every box reads: nothing is worked out from one that does not.
+    bool allRead() const;
 
 private:
     void refresh();
