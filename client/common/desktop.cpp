@@ -52,6 +52,10 @@ bool openWithDesktop(const QUrl& url) {
 
 void showSavedDocument(QWidget* owner, const QString& path) {
     openWithDesktop(QUrl::fromLocalFile(path));
+    showSavedNotice(owner, path);
+}
+
+void showSavedNotice(QWidget* owner, const QString& path) {
     auto* notice =
         new QMessageBox(QMessageBox::Information, QStringLiteral("Belge Kaydedildi"),
                         QStringLiteral("Belge kaydedildi:\n%1").arg(QDir::toNativeSeparators(path)),

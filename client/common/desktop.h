@@ -18,6 +18,8 @@ bool openWithDesktop(const QUrl& url);
 // modal, named "savedNotice") says where it lies, with "Klasörü Aç" for its folder, so that a
 // document no viewer shows is not lost to the user.
 void showSavedDocument(QWidget* owner, const QString& path);
+// The same notice alone, for a file the user saves to use elsewhere (a spreadsheet).
+void showSavedNotice(QWidget* owner, const QString& path);
 
 // Starts a program on its own, not waiting for it; tests replace the starter.
 using ProgramStarter = std::function<bool(const QString& program, const QStringList& arguments)>;

@@ -1,9 +1,10 @@
 #include "common/gridexport.h"
 
-#include <QFileDialog>
 #include <optional>
 
+#include "common/desktop.h"
 #include "common/grid.h"
+#include "common/savedialog.h"
 #include "common/utils.h"
 #include "common/xlswriter.h"
 
@@ -77,8 +78,8 @@ QString saveToExcel(QWidget* parent, TcxGridView* view) {
         chosen = *nextSaveFileName();
         nextSaveFileName().reset();
     } else {
-        chosen = QFileDialog::getSaveFileName(parent, QStringLiteral("Excel Kaydet"),
-                                              BelgelerKlasoru(), QStringLiteral("Excel (*.xls*)"));
+        chosen = askSaveFileName(parent, QStringLiteral("Excel Kaydet"), BelgelerKlasoru(),
+                                 QStringLiteral("Excel (*.xls*)"));
     }
     if (chosen.isEmpty())
         return {};
@@ -91,6 +92,7 @@ QString saveToExcel(QWidget* parent, TcxGridView* view) {
         throw;
     }
     view->endUpdate();
+    showSavedNotice(parent, path);
     return path;
 }
 

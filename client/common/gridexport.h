@@ -15,7 +15,8 @@ class TcxGridView;
 void exportGridToExcel(TcxGridView* view, const QString& path);
 
 // "Excel Kaydet": asks for a file name ("Excel|*.xls*") and writes the grid there with the
-// extension ".xls". Cancelling does nothing. Returns the path written, or the empty text.
+// extension ".xls", then says where it lies ("savedNotice" over the parent). Cancelling does
+// nothing. Returns the path written, or the empty text.
 QString saveToExcel(QWidget* parent, TcxGridView* view);
 
 // The save dialog's next answer, for tests: set, the next dialog shows nothing and answers it

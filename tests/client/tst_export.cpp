@@ -1,6 +1,11 @@
+#include <QAbstractProxyModel>
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "common/desktop.h"
 #include "common/grid.h"
 #include "common/gridexport.h"
 #include "common/utils.h"
@@ -30,6 +35,15 @@ DataTable orderLines() {
                      QDateTime(QDate(2024, 2, 29), QTime(8, 5)), QStringLiteral("z")}});
 }
 
+// The modification date a file dialog's list shows for a file.
+QString shownModified(QFileDialog* dialog, const QString& path) {
+    QAbstractProxyModel* shown = dialog->proxyModel();
+    auto* files = shown ? qobject_cast<QFileSystemModel*>(shown->sourceModel()) : nullptr;
+    if (!files)
+        return {};
+    return shown->mapFromSource(files->index(path, 3)).data().toString();
+}
+
 }  // namespace
 
 class TestExport : public QObject {
@@ -53,9 +67,14 @@ private Q_SLOTS:
 
         QTemporaryDir dir;
         setNextSaveFileName(dir.filePath(QStringLiteral("sepet.xlsx")));
-        const QString written = saveToExcel(nullptr, view);
+        QWidget window;
+        const QString written = saveToExcel(&window, view);
         QCOMPARE(written, dir.filePath(QStringLiteral("sepet.xls")));
         QVERIFY(!QFile::exists(dir.filePath(QStringLiteral("sepet.xlsx"))));
+        // The user is told where the file went.
+        auto* notice = window.findChild<QMessageBox*>(QStringLiteral("savedNotice"));
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY(notice->text().contains(QDir::toNativeSeparators(written)));
 
         const auto rows = readBack(written);
         QCOMPARE(rows.size(), 4);
@@ -98,6 +117,40 @@ private Q_SLOTS:
         TcxGrid grid(QStringLiteral("g"), QStringLiteral("v"));
         setNextSaveFileName(QString());
         QCOMPARE(saveToExcel(nullptr, grid.view()), QString());
+    }
+
+    void saveDialogDatesAreTurkishWhateverTheSystemSpeaks() {
+        QTemporaryDir dir;
+        QFile old(dir.filePath(QStringLiteral("eski.xls")));
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        QVERIFY(old.setFileTime(QDateTime(QDate(2026, 11, 1), QTime(9, 5)),
+                                QFileDevice::FileModificationTime));
+        old.close();
+        QString shownDate;
+        setModalHandler([&](QDialog* dialog) {
+            auto* files = qobject_cast<QFileDialog*>(dialog);
+            if (!files)
+                return int(QDialog::Rejected);
+            dialog->show();
+            QTest::qWaitFor([&] {
+                shownDate = shownModified(files, old.fileName());
+                return !shownDate.isEmpty();
+            });
+            files->selectFile(dir.filePath(QStringLiteral("yeni")));
+            return int(QDialog::Accepted);
+        });
+        ClientDataSet ds;
+        ds.setData(orderLines());
+        TcxGrid grid(QStringLiteral("g"), QStringLiteral("v"));
+        grid.view()->addColumn(QStringLiteral("c1"), QStringLiteral("SIRANO"),
+                               QStringLiteral("Sıra"));
+        grid.view()->setDataSet(&ds);
+        QWidget window;
+        const QString written = saveToExcel(&window, grid.view());
+        setModalHandler({});
+        QCOMPARE(shownDate, QStringLiteral("01.11.2026 09:05"));
+        QCOMPARE(written, dir.filePath(QStringLiteral("yeni.xls")));
+        QVERIFY(QFile::exists(written));
     }
 
     void unwritableFolderIsAnError() {
