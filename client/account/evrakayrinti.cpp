@@ -166,12 +166,7 @@ Tayrinti_fatura::Tayrinti_fatura(QWidget* owner)
 }
 
 void Tayrinti_fatura::EnIyile() {
-    TcxGridView* view = m_grid->view();
-    view->ApplyBestFit();
-    // Wider than the window, the columns share its width instead: the figures whole, the texts
-    // wrapping or giving up their room, no sideways scroll for the amounts at the end.
-    if (view->horizontalHeader()->length() > view->viewport()->width())
-        view->sizeColumnsByWeight(m_grid->width(), false, 0);
+    m_grid->view()->bestFitWithin(m_grid->width());
     BelgeBilgileriYaz();
 }
 

@@ -56,6 +56,9 @@ public:
     bool wrap = false;
     // Shown on two lines: the column is narrower than its caption on one.
     bool captionWrapped = false;
+    // A picture in the header instead of the caption, which becomes the header's tip: for narrow
+    // columns of small numbers whose meaning a picture beside the grid already gives.
+    QIcon headerIcon;
     bool bold = false;
     int pointSize = 0;  // 0: the grid's font
     CustomDraw customDraw;
@@ -177,8 +180,11 @@ public:
     void endUpdate();
     // Fits every visible column to its content.
     void ApplyBestFit();
+    // Fits every visible column to its content when that fits in the grid's width, and shares
+    // the width by weight otherwise; true when the content fitted.
+    bool bestFitWithin(int gridWidth);
     // Widths by weight (see weightedColumnWidths); withScreenTest fits to content on narrow
-    // screens.
+    // screens, as far as the width allows.
     void sizeColumnsByWeight(int gridWidth, bool withScreenTest, int screenWidth);
     // The width a column needs: its header whole and, unless its text wraps, every value and its
     // footer whole (numbers, dates and codes are never wrapped or cut).

@@ -74,6 +74,9 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
                     column->icons.constFind(dataSet()->cell(index.row(), field).toInt());
                 return it == column->icons.constEnd() ? QVariant() : QVariant(it->name);
             }
+            // A wrapping text may be cut at the row's foot; its tip holds it whole.
+            if (column->kind == GridColumn::Kind::Text && column->wrap && field >= 0)
+                return dataSet()->displayText(index.row(), field);
             return {};
         default:
             return {};
@@ -82,9 +85,14 @@ QVariant GridModel::data(const QModelIndex& index, int role) const {
 
 QVariant GridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation == Qt::Horizontal && section >= 0 && section < m_columns.size()) {
-        if (role == Qt::DisplayRole)
-            return m_columns[section]->captionWrapped ? twoLineCaption(m_columns[section]->caption)
-                                                      : m_columns[section]->caption;
+        const GridColumn* column = m_columns[section];
+        const bool pictured = !column->headerIcon.isNull();
+        if (role == Qt::DisplayRole && !pictured)
+            return column->captionWrapped ? twoLineCaption(column->caption) : column->caption;
+        if (role == Qt::DecorationRole && pictured)
+            return column->headerIcon;
+        if (role == Qt::ToolTipRole && pictured)
+            return column->caption;
         if (role == FieldNameRole)
             return m_columns[section]->fieldName;
         return {};

@@ -38,9 +38,19 @@ void TcxGridView::ApplyBestFit() {
     endUpdate();
 }
 
+bool TcxGridView::bestFitWithin(int gridWidth) {
+    ApplyBestFit();
+    if (horizontalHeader()->length() <= gridWidth - chromeWidth())
+        return true;
+    // Wider than the grid, the columns share its width by weight instead: the figures whole, the
+    // texts wrapping or giving up their room, no sideways scroll for the amounts at the end.
+    sizeColumnsByWeight(gridWidth, false, 0);
+    return false;
+}
+
 void TcxGridView::sizeColumnsByWeight(int gridWidth, bool withScreenTest, int screenWidth) {
     if (withScreenTest && screenWidth <= kNarrowScreenWidth) {
-        ApplyBestFit();
+        bestFitWithin(gridWidth);
         return;
     }
     const QList<GridColumn*> visible = visibleColumns();
@@ -153,12 +163,19 @@ int TcxGridView::captionWidth(const QString& caption) const {
     return widest + 14;
 }
 
+namespace {
+// A header picture with the header's padding around it.
+constexpr int kHeaderIconWidth = 16 + 20;
+}  // namespace
+
 int TcxGridView::neededWidth(int column) const {
     const GridColumn* c = m_columns.value(column);
     if (!c)
         return 0;
     // A caption may take two lines where its column would otherwise be wider than its values.
-    const int header = std::min(captionWidth(c->caption), captionWidth(twoLineCaption(c->caption)));
+    const int header = !c->headerIcon.isNull() ? kHeaderIconWidth
+                                               : std::min(captionWidth(c->caption),
+                                                          captionWidth(twoLineCaption(c->caption)));
     int need = std::max({header, c->minimumWidth, c->footerWidth});
     switch (c->kind) {
         case GridColumn::Kind::Text:

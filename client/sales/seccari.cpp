@@ -54,6 +54,25 @@ const QList<std::pair<const char*, bool>>& accountColumns() {
     return columns;
 }
 
+// An account column's share of the grid's width: the name takes what the figures leave.
+int accountColumnWeight(const QString& field) {
+    if (field == QLatin1String("CARIADI"))
+        return 6;
+    return QStringList{"CARIKOD", "SATICISI", "TLBAKIYE"}.contains(field) ? 2 : 1;
+}
+
+// The status whose orders a count column counts, as the buttons above the list number them;
+// 0 for a column that is no such count.
+int countedStatus(const QString& field) {
+    static const QHash<QString, int> statuses = {{QStringLiteral("SEPET"), 1},
+                                                 {QStringLiteral("ALINDI"), 2},
+                                                 {QStringLiteral("ONAYLANDI"), 3},
+                                                 {QStringLiteral("GORULDU"), 4},
+                                                 {QStringLiteral("PARCALIHAZIRLANDI"), 5},
+                                                 {QStringLiteral("HAZIRLANDI"), 6}};
+    return statuses.value(field);
+}
+
 struct StatusButton {
     const char* name;
     const char* hint;
@@ -187,12 +206,23 @@ void Tseccari::buildGrid() {
     for (const auto& [name, shown] : accountColumns()) {
         const QString field = QLatin1String(name);
         GridColumn* column = view->addColumn(QStringLiteral("cxGrid1DBTableView1") + field, field,
-                                             accountCaption(field), 1);
+                                             accountCaption(field), accountColumnWeight(field));
         column->setVisible(shown);
         if (field == QLatin1String("CARIKOD"))
             column->summary = GridColumn::Summary::Count;
+        // A long name gives way (whole in its tip) before a count or the balance does.
+        column->wrap = field == QLatin1String("CARIADI");
+        // The counts carry the pictures of the status buttons above them, and the name has the
+        // room their captions would take.
+        if (const int status = countedStatus(field)) {
+            column->alignment = Qt::AlignRight | Qt::AlignVCenter;
+            column->headerIcon = Icons::orderState(status);
+        }
     }
     view->setDataSet(&CARILER);
+    view->ensureNeededWidths();
+    connect(m_grid, &TcxGrid::columnLayoutDue, this,
+            [this] { m_grid->view()->bestFitWithin(m_grid->width()); });
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &Tseccari::FocusedRecordChanged);
     connect(view->model(), &QAbstractItemModel::modelReset, this, &Tseccari::FocusedRecordChanged);
@@ -202,11 +232,17 @@ void Tseccari::buildGrid() {
 QGroupBox* Tseccari::buildDetails() {
     auto* group = new QGroupBox(QStringLiteral("Cari Bilgileri"), this);
     group->setObjectName(QStringLiteral("GroupBox1"));
-    group->setMinimumWidth(320);
+    // Long addresses wrap instead of taking the list's room, and the list keeps its width
+    // whether the details show or not.
+    group->setFixedWidth(330);
+    QSizePolicy keepsItsPlace = group->sizePolicy();
+    keepsItsPlace.setRetainSizeWhenHidden(true);
+    group->setSizePolicy(keepsItsPlace);
     auto* form = new QFormLayout(group);
     auto value = [this, group](const char* name) {
         QLabel* l = m_fields.add(namedLabel(group, QLatin1String(name), QString()));
         l->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        l->setWordWrap(true);
         return l;
     };
     form->addRow(QStringLiteral("CariKod:"), value("carikod"));
@@ -320,7 +356,7 @@ void Tseccari::loadRows(TableReader&& reader) {
     CopyReaderToDataSet(reader, CARILER);
     FormatAyarla(CARILER);
     CARILER.EnableControls();
-    m_grid->view()->ApplyBestFit();
+    m_grid->view()->bestFitWithin(m_grid->width());
     if (CARILER.RecordCount() > 0)
         m_grid->view()->setFocusedRow(0);
     FocusedRecordChanged();

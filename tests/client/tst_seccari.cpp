@@ -1,6 +1,7 @@
 #include <QAction>
 #include <QCollator>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -214,6 +215,42 @@ private Q_SLOTS:
         QCOMPARE(m_session.CARINO(), 1);
         QCOMPARE(m_session.carikod(), QStringLiteral("120.01.001"));
         QVERIFY(m_session.CariAdi().startsWith(QStringLiteral("DEMO")));
+    }
+
+    // On a 1366×768 screen the whole list is in sight: balances and counts whole, no sideways
+    // scroll; a long name gives way and keeps its whole text in its tip.
+    void wholeListInSightAt1366() {
+        auto w = opened();
+        w->setGeometry(50, 50, 1266, 668);
+        QTest::qWait(50);
+        QVERIFY(stepAndWait(w.get(), &Tseccari::rowsLoaded, [&] {
+            QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("tumcaritus")),
+                              Qt::LeftButton);
+        }));
+        auto* view = w->findChild<TcxGridView*>(QStringLiteral("cxGrid1DBTableView1"));
+        QTest::qWait(50);
+        QVERIFY2(view->horizontalHeader()->length() <= view->viewport()->width(),
+                 qPrintable(QStringLiteral("%1 > %2")
+                                .arg(view->horizontalHeader()->length())
+                                .arg(view->viewport()->width())));
+        for (const GridColumn* c : view->visibleColumns()) {
+            const int section = int(view->gridColumns().indexOf(c));
+            if (!c->wrap)
+                QVERIFY2(view->columnWidth(section) >= view->neededWidth(section),
+                         qPrintable(c->fieldName));
+        }
+        const int name = int(view->gridColumns().indexOf(
+            view->column(QStringLiteral("cxGrid1DBTableView1CARIADI"))));
+        QVERIFY2(view->columnWidth(name) >= 200,
+                 qPrintable(QString::number(view->columnWidth(name))));
+        QCOMPARE(view->model()->index(0, name).data(Qt::ToolTipRole).toString(),
+                 view->model()->index(0, name).data(Qt::DisplayRole).toString());
+        // A count's header is its status button's picture, its caption the header's tip.
+        const int approved = int(view->gridColumns().indexOf(
+            view->column(QStringLiteral("cxGrid1DBTableView1ONAYLANDI"))));
+        QCOMPARE(view->model()->headerData(approved, Qt::Horizontal, Qt::ToolTipRole).toString(),
+                 QStringLiteral("Onaylandı"));
+        QVERIFY(!view->model()->headerData(approved, Qt::Horizontal, Qt::DecorationRole).isNull());
     }
 
     void listsAndAnEmptyResult() {
