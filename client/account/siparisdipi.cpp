@@ -65,6 +65,8 @@ OrderFooterPanel::OrderFooterPanel(QWidget* parent) : QWidget(parent) {
         text->setObjectName(name);
         text->setReadOnly(true);
         layout->addWidget(text);
+        // Wide enough for a word of a note on a line, on a screen 1024 pixels wide too.
+        group->setMinimumWidth(130);
         row->addWidget(group, 3);
         return text;
     };

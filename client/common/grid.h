@@ -62,9 +62,9 @@ public:
     bool bold = false;
     int pointSize = 0;  // 0: the grid's font
     CustomDraw customDraw;
-    int minimumWidth = 0;                  // what a custom column's drawing needs
-    int footerWidth = 0;                   // what the footer's sum needs; kept by the grid
-    Summary summary = Summary::None;       // in the grid's footer
+    int minimumWidth = 0;             // what a custom column's drawing or a key text needs at least
+    int footerWidth = 0;              // what the footer's sum needs; kept by the grid
+    Summary summary = Summary::None;  // in the grid's footer
     Summary groupSummary = Summary::None;  // in each group's footer, when the rows are grouped
 
     bool visible() const { return m_visible; }

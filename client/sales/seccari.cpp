@@ -211,7 +211,10 @@ void Tseccari::buildGrid() {
         if (field == QLatin1String("CARIKOD"))
             column->summary = GridColumn::Summary::Count;
         // A long name gives way (whole in its tip) before a count or the balance does.
-        column->wrap = field == QLatin1String("CARIADI");
+        if (field == QLatin1String("CARIADI")) {
+            column->wrap = true;
+            column->minimumWidth = 160;  // never so narrow that the name no longer reads
+        }
         // The counts carry the pictures of the status buttons above them, and the name has the
         // room their captions would take.
         if (const int status = countedStatus(field)) {

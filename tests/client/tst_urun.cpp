@@ -26,6 +26,7 @@
 #include "support/connectionmessages.h"
 #include "support/databasecheck.h"
 #include "support/demosession.h"
+#include "support/gridcheck.h"
 #include "support/waiting.h"
 
 using namespace zerda;
@@ -435,30 +436,63 @@ private Q_SLOTS:
         QVERIFY(w.findChild<QWidget*>(QStringLiteral("cxGrid6"))->isEnabled());
     }
 
-    // At 1366x768 the new items' prices are in sight without a sideways scroll: the description
-    // and the model wrap, long captions take two lines.
-    void newItemsPricesInSightAt1366() {
+    // The new and the campaign items on dealers' screens: no code, amount or make cut at
+    // either width, and at 1366x768 the prices in sight without a sideways scroll (the
+    // description and the model wrap, long captions take two lines).
+    void productListsInSight_data() {
+        QTest::addColumn<int>("tab");
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<int>("width");
+        for (const int width : {1366, 1024}) {
+            QTest::addRow("new %d", width) << 4 << QStringLiteral("cxGridDBTableView5") << width;
+            QTest::addRow("campaign %d", width)
+                << 5 << QStringLiteral("cxGridDBTableViewkampanyali") << width;
+        }
+    }
+    void productListsInSight() {
+        QFETCH(int, tab);
+        QFETCH(QString, view);
+        QFETCH(int, width);
         TForm1 w;
         w.sbilgi().Kopyala(m_session);
         signIn(w.bagc(), m_session);
-        w.resize(1366, 768);
+        w.resize(width, 768);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QSignalSpy loads(w.newItemsList(), &ProductList::loadFinished);
-        w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->setCurrentIndex(4);
+        QSignalSpy loads(tab == 4 ? w.newItemsList() : w.campaignList(),
+                         &ProductList::loadFinished);
+        w.findChild<QTabWidget*>(QStringLiteral("sPageControl1"))->setCurrentIndex(tab);
         QVERIFY(loads.wait(20000));
         QTest::qWait(50);
-        auto* view = w.findChild<TcxGridView*>(QStringLiteral("cxGridDBTableView5"));
-        // Sized as on a screen 1366 pixels wide (the test's own screen is another).
-        auto* grid = w.findChild<TcxGrid*>(QStringLiteral("cxGrid6"));
-        view->sizeColumnsByWeight(grid->width(), true, 1366);
+        auto* list = w.findChild<TcxGridView*>(view);
+        // Sized as on a screen of that width (the test's own screen is another).
+        list->sizeColumnsByWeight(qobject_cast<TcxGrid*>(list->parentWidget())->width(), true,
+                                  width);
         QTest::qWait(20);
-        QCOMPARE(view->horizontalScrollBar()->maximum(), 0);
+        const QString cut = firstCutCell(list);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut));
+        // The codes and the make read whole on every row, on one line.
+        const QFontMetrics metrics(list->font());
+        for (const char* field : {"BARKOD", "FINISHKOD", "MARKA"}) {
+            const int section = int(list->gridColumns().indexOf(
+                list->column(list->objectName() + QLatin1String(field))));
+            QVERIFY(section >= 0);
+            for (int r = 0; r < list->model()->rowCount(); ++r) {
+                const QString text = list->model()->index(r, section).data().toString();
+                QVERIFY2(metrics.horizontalAdvance(text) + 8 <= list->columnWidth(section),
+                         qPrintable(QStringLiteral("%1 %2").arg(QLatin1String(field), text)));
+            }
+        }
+        if (width < 1366)
+            return;
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
         for (const char* field : {"LISTEFIYAT1", "NETFIYAT", "KDVDAHIL"}) {
-            const int section = int(view->gridColumns().indexOf(
-                view->column(view->objectName() + QLatin1String(field))));
-            QVERIFY2(view->columnViewportPosition(section) + view->columnWidth(section) <=
-                         view->viewport()->width(),
+            const GridColumn* column = list->column(list->objectName() + QLatin1String(field));
+            if (!column)
+                continue;
+            const int section = int(list->gridColumns().indexOf(column));
+            QVERIFY2(list->columnViewportPosition(section) + list->columnWidth(section) <=
+                         list->viewport()->width(),
                      field);
         }
     }
