@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMutex>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
@@ -48,8 +49,13 @@ QString displayFormatFor(const QString& fieldName) {
                                            QStringLiteral("ALINANSIPARIS"),
                                            QStringLiteral("VERILENSIPARIS"),
                                            QStringLiteral("ADET")};
+    // A line's discount rates (INDIRIM1, STOKHAR_INDIRIM2, INDIRIMORANI1) read as the typed
+    // rates do: "25", "7,5".
+    static const QRegularExpression discountRate(QStringLiteral("(^|_)INDIRIM(ORANI)?[1-4]$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
     if (quantities.contains(fieldName, Qt::CaseInsensitive) ||
-        fieldName.endsWith(QLatin1String("_MIKTAR"), Qt::CaseInsensitive))
+        fieldName.endsWith(QLatin1String("_MIKTAR"), Qt::CaseInsensitive) ||
+        discountRate.match(fieldName).hasMatch())
         return kAdetBicimi;
     // A unit price is kept with up to four decimals; amounts worked out from it add up only when
     // they are shown.

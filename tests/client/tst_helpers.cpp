@@ -99,6 +99,9 @@ private Q_SLOTS:
         QTest::newRow("thousands of pieces") << "TESLIMEDILEN" << 1200.0 << "1.200";
         QTest::newRow("VAT rate") << "KDV" << 20.0 << "20";
         QTest::newRow("an invoice line's pieces") << "STOKHAR_MIKTAR" << 6.0 << "6";
+        QTest::newRow("discount rate") << "STOKHAR_INDIRIM1" << 25.0 << "25";
+        QTest::newRow("discount rate with a part") << "INDIRIMORANI1" << 7.5 << "7,5";
+        QTest::newRow("discount amount") << "STOKHAR_TOPLAMINDIRIM" << 25.0 << "25,00";
         QTest::newRow("price, two decimals") << "BIRIMFIYAT" << 12.5 << "12,50";
         QTest::newRow("price, three decimals") << "BIRIMFIYAT" << 12.345 << "12,345";
         QTest::newRow("price, four decimals") << "FIYAT" << 0.1234 << "0,1234";
