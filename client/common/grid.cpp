@@ -76,6 +76,8 @@ TcxGridView::TcxGridView(const QString& objectName, QWidget* parent)
                     c->captionWrapped = wrapped;
                     Q_EMIT m_model->headerDataChanged(Qt::Horizontal, section, section);
                 }
+                if (wrapped)
+                    makeRoomForTwoLineCaptions();
             });
     // Measured widths hold until the data change.
     connect(m_model, &QAbstractItemModel::modelReset, this, [this] { m_contentWidths.clear(); });
@@ -280,6 +282,14 @@ void TcxGridView::setRowHeight(int pixels) {
 
 void TcxGridView::setHeaderHeight(int pixels) {
     horizontalHeader()->setFixedHeight(pixels);
+}
+
+void TcxGridView::makeRoomForTwoLineCaptions() {
+    QFont bold = horizontalHeader()->font();
+    bold.setBold(true);
+    const int twoLines = 2 * QFontMetrics(bold).lineSpacing() + 6;
+    if (horizontalHeader()->height() < twoLines)
+        horizontalHeader()->setFixedHeight(twoLines);
 }
 
 void TcxGridView::beginUpdate() {

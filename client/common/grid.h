@@ -176,6 +176,8 @@ public:
 
     void setRowHeight(int pixels);
     void setHeaderHeight(int pixels);
+    // A header lower than two lines of captions is raised to them, so none is cut at its foot.
+    void makeRoomForTwoLineCaptions();
     void beginUpdate();
     void endUpdate();
     // Fits every visible column to its content.

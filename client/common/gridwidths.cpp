@@ -201,19 +201,24 @@ void TcxGridView::setColumnWidthsFitting(QList<int> widths, int gridWidth) {
         total += widths[i];
     }
     // What the widened columns added comes out of the wrapping ones first, down to a width
-    // that still reads, and then out of every column's room beyond its need, each in proportion
-    // to its room, so that no scroll bar appears and the description is not all that pays.
+    // that still reads, then out of the other columns' room beyond their need, and only then out
+    // of the wrapping ones again, each in proportion to its room, so that no scroll bar appears
+    // and the description is not all that pays.
     const int available = std::min(gridWidth - 30, gridWidth - chromeWidth());
     int excess = total - available;
     constexpr int kWrappedStillReads = 140;
-    for (const bool firstPass : {true, false}) {
+    enum class Pass { WrappingToReadable, OthersToNeed, AllToNeed };
+    for (const Pass pass : {Pass::WrappingToReadable, Pass::OthersToNeed, Pass::AllToNeed}) {
         QList<int> floors;
         int room = 0;
         for (int i = 0; i < needs.size(); ++i) {
-            const bool gives = !firstPass || visible[i]->wrap;
-            floors << (!gives      ? widths[i]
-                       : firstPass ? std::min(widths[i], std::max(needs[i], kWrappedStillReads))
-                                   : needs[i]);
+            const int readable = std::min(widths[i], std::max(needs[i], kWrappedStillReads));
+            if (pass == Pass::AllToNeed)
+                floors << needs[i];
+            else if (visible[i]->wrap)
+                floors << readable;
+            else
+                floors << (pass == Pass::OthersToNeed ? needs[i] : widths[i]);
             room += widths[i] - floors[i];
         }
         if (excess <= 0 || room <= 0)

@@ -36,7 +36,7 @@ const QList<ColumnDefinition>& orderColumns() {
         {"TESLIM", "Teslim", 1, Shown},
         {"VEREN", "Veren", 1, Shown},
         {"CARIKOD", "Cari Kod", 1, Shown},
-        {"CARIADI", "Cari Adı", 2, Shown},
+        {"CARIADI", "Cari Adı", 2, Shown | Wrapped},  // gives way (whole in its tip) to figures
         {"DURUM", "Durum", 1, Shown},
         {"KARGOADI", "Kargo Firması", 1, Shown},
         {"SATICIADI", "Satıcı", 1, 0},
@@ -51,10 +51,10 @@ const QList<ColumnDefinition>& orderColumns() {
 
 const QList<ColumnDefinition>& stockColumns() {
     static const QList<ColumnDefinition> columns = {
-        {"BARKOD", "Barkod", 1, Shown}, {"KOD", "Kod", 1, Shown},
-        {"ADI", "Açıklama", 2, Shown},  {"DEPARTMAN", "Departman", 1, Shown},
-        {"MIKTAR", "Miktar", 1, Shown}, {"NETTUTAR", "Net Tutar", 1, Shown},
-        {"TLVERGI", "Vergi", 1, Shown}, {"TUTAR", "Tutar", 1, Shown},
+        {"BARKOD", "Barkod", 1, Shown},          {"KOD", "Kod", 1, Shown},
+        {"ADI", "Açıklama", 2, Shown | Wrapped}, {"DEPARTMAN", "Departman", 1, Shown},
+        {"MIKTAR", "Miktar", 1, Shown},          {"NETTUTAR", "Net Tutar", 1, Shown},
+        {"TLVERGI", "Vergi", 1, Shown},          {"TUTAR", "Tutar", 1, Shown},
     };
     return columns;
 }

@@ -228,10 +228,28 @@ private Q_SLOTS:
         menu.close();
     }
 
+    // Squeezed, the description gives way down to a width that still reads, then the columns
+    // with room beyond their need, and only then the description again.
+    void descriptionKeepsAReadableWidthWhileOthersHaveRoom() {
+        Fixture f;
+        f.view->column(QStringLiteral("cxGridDBTableView1STOKADI"))->wrap = true;
+        f.view->column(QStringLiteral("cxGridDBTableView1TUTAR"))->minimumWidth = 300;
+        f.grid.resize(700, 300);
+        f.view->sizeColumnsByWeight(700, false, 0);
+        int total = 0;
+        for (const GridColumn* c : f.view->visibleColumns())
+            total += f.view->columnWidth(int(f.view->gridColumns().indexOf(c)));
+        QVERIFY(total <= 700 - f.view->chromeWidth());
+        const int description = int(f.view->gridColumns().indexOf(
+            f.view->column(QStringLiteral("cxGridDBTableView1STOKADI"))));
+        QCOMPARE(f.view->columnWidth(description), 140);
+    }
+
     // Where one-line captions would not fit, long captions take two lines and every column
     // still fits the width: no sideways scroll for the numbers at the end.
     void captionsTakeTwoLinesBeforeColumnsScroll() {
         Fixture f(4);
+        f.view->setHeaderHeight(24);  // lower than two lines: it grows to show them
         for (const char* caption : {"Teslim Edilen Miktar", "Kalan Bakiye Miktarı",
                                     "Vergi Tutarı Toplamı", "İndirim Tutarı Toplamı"}) {
             auto* c = f.view->addColumn(QStringLiteral("cxGridDBTableView1X") +
@@ -265,6 +283,9 @@ private Q_SLOTS:
         }
         QVERIFY2(total <= width - f.view->chromeWidth(), qPrintable(QString::number(total)));
         QVERIFY(wrapped >= 4);
+        QFont bold = f.view->horizontalHeader()->font();
+        bold.setBold(true);
+        QVERIFY(f.view->horizontalHeader()->height() >= 2 * QFontMetrics(bold).lineSpacing());
         QCOMPARE(twoLineCaption(QStringLiteral("Kalan Bakiye")), QStringLiteral("Kalan\nBakiye"));
         QCOMPARE(twoLineCaption(QStringLiteral("Tutar")), QStringLiteral("Tutar"));
     }
