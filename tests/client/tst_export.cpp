@@ -35,6 +35,18 @@ DataTable orderLines() {
                      QDateTime(QDate(2024, 2, 29), QTime(8, 5)), QStringLiteral("z")}});
 }
 
+// The order lines in a grid that shows their sequence numbers alone.
+struct SequenceGrid {
+    ClientDataSet ds;
+    TcxGrid grid{QStringLiteral("g"), QStringLiteral("v")};
+    SequenceGrid() {
+        ds.setData(orderLines());
+        grid.view()->addColumn(QStringLiteral("c1"), QStringLiteral("SIRANO"),
+                               QStringLiteral("Sıra"));
+        grid.view()->setDataSet(&ds);
+    }
+};
+
 // The modification date a file dialog's list shows for a file.
 QString shownModified(QFileDialog* dialog, const QString& path) {
     QAbstractProxyModel* shown = dialog->proxyModel();
@@ -98,12 +110,8 @@ private Q_SLOTS:
     }
 
     void filteredRowsAreWhatIsExported() {
-        ClientDataSet ds;
-        ds.setData(orderLines());
-        TcxGrid grid(QStringLiteral("g"), QStringLiteral("v"));
-        grid.view()->addColumn(QStringLiteral("c1"), QStringLiteral("SIRANO"),
-                               QStringLiteral("Sıra"));
-        grid.view()->setDataSet(&ds);
+        SequenceGrid lines;
+        TcxGrid& grid = lines.grid;
         grid.view()->filter()->setAllowed(0, {QStringLiteral("3")});
         QTemporaryDir dir;
         exportGridToExcel(grid.view(), dir.filePath(QStringLiteral("a.xls")));
@@ -139,12 +147,8 @@ private Q_SLOTS:
             files->selectFile(dir.filePath(QStringLiteral("yeni")));
             return int(QDialog::Accepted);
         });
-        ClientDataSet ds;
-        ds.setData(orderLines());
-        TcxGrid grid(QStringLiteral("g"), QStringLiteral("v"));
-        grid.view()->addColumn(QStringLiteral("c1"), QStringLiteral("SIRANO"),
-                               QStringLiteral("Sıra"));
-        grid.view()->setDataSet(&ds);
+        SequenceGrid lines;
+        TcxGrid& grid = lines.grid;
         QWidget window;
         const QString written = saveToExcel(&window, grid.view());
         setModalHandler({});
