@@ -140,10 +140,12 @@ private Q_SLOTS:
             if (!files)
                 return int(QDialog::Rejected);
             dialog->show();
-            QTest::qWaitFor([&] {
+            const bool listed = QTest::qWaitFor([&] {
                 shownDate = shownModified(files, old.fileName());
                 return !shownDate.isEmpty();
             });
+            if (!listed)
+                return int(QDialog::Rejected);
             files->selectFile(dir.filePath(QStringLiteral("yeni")));
             return int(QDialog::Accepted);
         });
