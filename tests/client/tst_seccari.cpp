@@ -241,6 +241,9 @@ private Q_SLOTS:
         }
         const int name = int(view->gridColumns().indexOf(
             view->column(QStringLiteral("cxGrid1DBTableView1CARIADI"))));
+        qInfo("1366x768 account list: header %d px in a %d px view, name %d px",
+              view->horizontalHeader()->length(), view->viewport()->width(),
+              view->columnWidth(name));
         QVERIFY2(view->columnWidth(name) >= 200,
                  qPrintable(QString::number(view->columnWidth(name))));
         QCOMPARE(view->model()->index(0, name).data(Qt::ToolTipRole).toString(),
