@@ -284,6 +284,14 @@ void TcxGridView::setHeaderHeight(int pixels) {
     horizontalHeader()->setFixedHeight(pixels);
 }
 
+void TcxGridView::setHeaderPicture(GridColumn* column, const QIcon& picture) {
+    const int section = int(m_columns.indexOf(column));
+    if (section < 0 || column->headerIcon.cacheKey() == picture.cacheKey())
+        return;
+    column->headerIcon = picture;
+    Q_EMIT m_model->headerDataChanged(Qt::Horizontal, section, section);
+}
+
 void TcxGridView::makeRoomForTwoLineCaptions() {
     QFont bold = horizontalHeader()->font();
     bold.setBold(true);

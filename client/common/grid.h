@@ -176,6 +176,8 @@ public:
 
     void setRowHeight(int pixels);
     void setHeaderHeight(int pixels);
+    // Shows a picture in the column's header instead of its caption (none: the caption).
+    void setHeaderPicture(GridColumn* column, const QIcon& picture);
     // A header lower than two lines of captions is raised to them, so none is cut at its foot.
     void makeRoomForTwoLineCaptions();
     void beginUpdate();

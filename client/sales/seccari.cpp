@@ -215,17 +215,12 @@ void Tseccari::buildGrid() {
             column->wrap = true;
             column->minimumWidth = 160;  // never so narrow that the name no longer reads
         }
-        // The counts carry the pictures of the status buttons above them, and the name has the
-        // room their captions would take.
-        if (const int status = countedStatus(field)) {
+        if (countedStatus(field))
             column->alignment = Qt::AlignRight | Qt::AlignVCenter;
-            column->headerIcon = Icons::orderState(status);
-        }
     }
     view->setDataSet(&CARILER);
     view->ensureNeededWidths();
-    connect(m_grid, &TcxGrid::columnLayoutDue, this,
-            [this] { m_grid->view()->bestFitWithin(m_grid->width()); });
+    connect(m_grid, &TcxGrid::columnLayoutDue, this, &Tseccari::fitColumns);
     connect(view->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             &Tseccari::FocusedRecordChanged);
     connect(view->model(), &QAbstractItemModel::modelReset, this, &Tseccari::FocusedRecordChanged);
@@ -354,12 +349,28 @@ void Tseccari::TusSonuclari() {
         });
 }
 
+void Tseccari::fitColumns() {
+    TcxGridView* view = m_grid->view();
+    auto showCountPictures = [view](bool pictures) {
+        for (GridColumn* column : view->gridColumns())
+            if (const int status = countedStatus(column->fieldName))
+                view->setHeaderPicture(column, pictures ? Icons::orderState(status) : QIcon());
+    };
+    // The counts show their captions where the width allows; where it does not, they carry the
+    // pictures of the status buttons above them and leave the name the room.
+    showCountPictures(false);
+    if (view->bestFitWithin(m_grid->width()))
+        return;
+    showCountPictures(true);
+    view->bestFitWithin(m_grid->width());
+}
+
 void Tseccari::loadRows(TableReader&& reader) {
     CARILER.DisableControls();
     CopyReaderToDataSet(reader, CARILER);
     FormatAyarla(CARILER);
     CARILER.EnableControls();
-    m_grid->view()->bestFitWithin(m_grid->width());
+    fitColumns();
     if (CARILER.RecordCount() > 0)
         m_grid->view()->setFocusedRow(0);
     FocusedRecordChanged();

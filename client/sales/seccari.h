@@ -82,6 +82,7 @@ private:
     void FocusedRecordChanged();
     void Button2Click();
     void loadRows(TableReader&& reader);
+    void fitColumns();
     // The focused row's account and salesperson; false when there is no row or no account.
     bool focusedAccount(int& carino, QString& saticisi) const;
     // Lists the accounts the call gives on a worker; then rowsLoaded.

@@ -218,10 +218,21 @@ private Q_SLOTS:
     }
 
     // On a 1366×768 screen the whole list is in sight: balances and counts whole, no sideways
-    // scroll; a long name gives way and keeps its whole text in its tip.
-    void wholeListInSightAt1366() {
+    // scroll; a long name gives way and keeps its whole text in its tip, and the counts carry
+    // their status pictures. A wide screen has room for their captions.
+    void wholeListInSight_data() {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::addColumn<bool>("pictures");
+        QTest::newRow("1366x768") << 1366 << 768 << true;
+        QTest::newRow("1920x1080") << 1920 << 1080 << false;
+    }
+    void wholeListInSight() {
+        QFETCH(int, width);
+        QFETCH(int, height);
+        QFETCH(bool, pictures);
         auto w = opened();
-        w->setGeometry(50, 50, 1266, 668);
+        w->setGeometry(50, 50, width - 100, height - 100);
         QTest::qWait(50);
         QVERIFY(stepAndWait(w.get(), &Tseccari::rowsLoaded, [&] {
             QTest::mouseClick(w->findChild<QToolButton*>(QStringLiteral("tumcaritus")),
@@ -241,19 +252,22 @@ private Q_SLOTS:
         }
         const int name = int(view->gridColumns().indexOf(
             view->column(QStringLiteral("cxGrid1DBTableView1CARIADI"))));
-        qInfo("1366x768 account list: header %d px in a %d px view, name %d px",
+        qInfo("%dx%d account list: header %d px in a %d px view, name %d px", width, height,
               view->horizontalHeader()->length(), view->viewport()->width(),
               view->columnWidth(name));
         QVERIFY2(view->columnWidth(name) >= 200,
                  qPrintable(QString::number(view->columnWidth(name))));
         QCOMPARE(view->model()->index(0, name).data(Qt::ToolTipRole).toString(),
                  view->model()->index(0, name).data(Qt::DisplayRole).toString());
-        // A count's header is its status button's picture, its caption the header's tip.
+        // A pictured count's header tip is its caption.
         const int approved = int(view->gridColumns().indexOf(
             view->column(QStringLiteral("cxGrid1DBTableView1ONAYLANDI"))));
-        QCOMPARE(view->model()->headerData(approved, Qt::Horizontal, Qt::ToolTipRole).toString(),
+        auto header = [&](int role) {
+            return view->model()->headerData(approved, Qt::Horizontal, role);
+        };
+        QCOMPARE(!header(Qt::DecorationRole).isNull(), pictures);
+        QCOMPARE((pictures ? header(Qt::ToolTipRole) : header(Qt::DisplayRole)).toString(),
                  QStringLiteral("Onaylandı"));
-        QVERIFY(!view->model()->headerData(approved, Qt::Horizontal, Qt::DecorationRole).isNull());
     }
 
     void listsAndAnEmptyResult() {
