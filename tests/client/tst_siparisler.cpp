@@ -280,12 +280,29 @@ private Q_SLOTS:
         win.w.sbilgi().setMusteriTipi(type);
         int stokno = -1, rows = -1;
         bool eldeki = false, durum = false;
+        QStringList outOfSight;
         whenShown<Ttumsiparisler>([&](Ttumsiparisler* t) {
             stokno = t->stokno;
             rows = t->bakiyesepet.RecordCount();
             TcxGridView* v = t->grid()->view();
             eldeki = v->column(v->objectName() + QStringLiteral("ELDEKI"))->visible();
             durum = v->column(v->objectName() + QStringLiteral("DURUM"))->visible();
+            // As large as a 1366x768 screen makes it: the amounts and what is still to come in
+            // sight without a sideways scroll.
+            t->resize(1266, 618);
+            t->show();
+            if (!QTest::qWaitForWindowExposed(t)) {
+                outOfSight << QStringLiteral("(the window never showed)");
+                return;
+            }
+            QTest::qWait(50);
+            for (const char* field : {"NETTUTAR", "TESLIMEDILEN", "KALAN"}) {
+                const int section = int(
+                    v->gridColumns().indexOf(v->column(v->objectName() + QLatin1String(field))));
+                if (section < 0 || v->columnViewportPosition(section) + v->columnWidth(section) >
+                                       v->viewport()->width())
+                    outOfSight << QLatin1String(field);
+            }
         });
         win.w.findChild<QAction*>(QStringLiteral("T1"))->trigger();
         QCOMPARE(stokno, 0);
@@ -295,6 +312,7 @@ private Q_SLOTS:
                                   .arg(account())));
         QCOMPARE(eldeki, onHand);
         QCOMPARE(durum, state);
+        QVERIFY2(outOfSight.isEmpty(), qPrintable(outOfSight.join(u' ')));
     }
 
     // The embedded balances: the open lines, and the footer of the focused line's order, fetched
