@@ -434,8 +434,11 @@ QString columnSummary(const TcxGridView* view, int column, GridColumn::Summary k
         sum = IkiHaneYuvarla(sum + valueAt(r));
     const ClientDataSet* ds = view->dataSet();
     const int field = view->gridModel()->fieldOf(column);
-    const QString format = ds && field >= 0 ? ds->displayFormat(field) : QString();
-    return formatFloat(format.isEmpty() ? kParaBicimi : format, sum, QLocale());
+    QString format = ds && field >= 0 ? ds->displayFormat(field) : QString();
+    // Before any rows arrive the field's own kind decides: no "0,00" under a count of pieces.
+    if (format.isEmpty() && view->gridColumns().value(column))
+        format = displayFormatFor(view->gridColumns().value(column)->fieldName);
+    return formatFloat(format, sum, QLocale());
 }
 
 void TcxGrid::beginLoad() {

@@ -2,6 +2,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -226,6 +227,23 @@ private Q_SLOTS:
         QCOMPARE(f.view->focusedRow(), f.view->dataSetRow(row));
         QTRY_VERIFY(menu.isVisible());
         menu.close();
+    }
+
+    // Before any rows arrive, a sum of pieces reads "0" and a sum of money "0,00".
+    void emptyFootersByTheFieldsKind() {
+        TcxGrid grid(QStringLiteral("g"), QStringLiteral("v"));
+        for (const char* field : {"MIKTAR", "TUTAR"})
+            grid.view()
+                ->addColumn(QStringLiteral("v") + QLatin1String(field), QLatin1String(field),
+                            QLatin1String(field), 1)
+                ->summary = GridColumn::Summary::Sum;
+        grid.refreshFooter();
+        auto footer = [&](const char* field) {
+            return grid.findChild<QLabel*>(QStringLiteral("v%1Toplam").arg(QLatin1String(field)))
+                ->text();
+        };
+        QCOMPARE(footer("MIKTAR"), QStringLiteral("0"));
+        QCOMPARE(footer("TUTAR"), QStringLiteral("0,00"));
     }
 
     // Squeezed, the description gives way down to a width that still reads, then the columns
