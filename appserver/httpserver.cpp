@@ -252,6 +252,10 @@ struct HttpServer::Exchange {
     HttpRequest request;
     HttpReply reply;
     bool refused = false;  // its body was too large
+    // A body that grew too large as it came: what follows is dropped, and the refusal is
+    // answered once the body has ended.
+    bool refusedWhileComing = false;
+    qint64 dropped = 0;
     std::atomic<bool> answered{false};
 };
 
@@ -276,6 +280,14 @@ struct HttpCallbacks {
             }
             return MHD_YES;
         }
+        if (exchange->refusedWhileComing) {
+            if (*uploadSize == 0)
+                return queue(connection, tooLarge());
+            // A sender that goes on far past the limit is cut off instead.
+            exchange->dropped += qint64(*uploadSize);
+            *uploadSize = 0;
+            return exchange->dropped > 4 * HttpServer::kMostRequestBytes ? MHD_NO : MHD_YES;
+        }
         if (exchange->refused) {
             *uploadSize = 0;
             return MHD_YES;
@@ -283,11 +295,12 @@ struct HttpCallbacks {
         if (*uploadSize > 0) {
             QByteArray& body = exchange->request.body;
             if (body.size() + qint64(*uploadSize) > HttpServer::kMostRequestBytes) {
-                // A chunked body that grows past the limit is dropped as it comes.
-                exchange->refused = true;
+                // A chunked body that grows past the limit is dropped as it comes; an answer can
+                // only be queued once the body has ended.
+                exchange->refusedWhileComing = true;
                 body = QByteArray();
                 *uploadSize = 0;
-                return queue(connection, tooLarge());
+                return MHD_YES;
             }
             body.append(upload, qsizetype(*uploadSize));
             *uploadSize = 0;

@@ -82,7 +82,8 @@ private Q_SLOTS:
     }
 
     // A body announced too large is refused before any of it is read; one that grows too large
-    // is dropped as it comes. The server's memory stays where it was.
+    // is dropped as it comes and refused when it ends, or cut off when it goes on. The server's
+    // memory stays where it was.
     void oversizedBodiesAreRefusedUnread() {
         const qint64 before = residentKb(m_server->pid());
         QVERIFY(before > 0);
@@ -105,6 +106,13 @@ private Q_SLOTS:
             ++sent;
         QVERIFY2(sent < 64, "the server went on taking a growing body");
         QVERIFY(chunked.closedByPeer(2000));
+        // One that ends a little past the limit is answered as the announced one is.
+        RawSocket ended(m_server->port());
+        QVERIFY(ended.send(callHeaders("Transfer-Encoding: chunked\r\n")));
+        QVERIFY(ended.send("100000\r\n" + piece + "\r\n" + "80000\r\n" + QByteArray(1 << 19, 'x') +
+                           "\r\n0\r\n\r\n"));
+        const QByteArray refusal = ended.read(2000);
+        QVERIFY2(refusal.startsWith("HTTP/1.1 413"), refusal.constData());
         const qint64 after = residentKb(m_server->pid());
         QVERIFY2(after - before < 16 * 1024,
                  qPrintable(QStringLiteral("%1 kB -> %2 kB").arg(before).arg(after)));
