@@ -215,8 +215,10 @@ void Tseccari::buildGrid() {
             column->wrap = true;
             column->minimumWidth = 160;  // never so narrow that the name no longer reads
         }
-        if (countedStatus(field))
+        if (const int status = countedStatus(field)) {
             column->alignment = Qt::AlignRight | Qt::AlignVCenter;
+            m_countPictures.insert(column, Icons::orderState(status));
+        }
     }
     view->setDataSet(&CARILER);
     view->ensureNeededWidths();
@@ -351,10 +353,9 @@ void Tseccari::TusSonuclari() {
 
 void Tseccari::fitColumns() {
     TcxGridView* view = m_grid->view();
-    auto showCountPictures = [view](bool pictures) {
-        for (GridColumn* column : view->gridColumns())
-            if (const int status = countedStatus(column->fieldName))
-                view->setHeaderPicture(column, pictures ? Icons::orderState(status) : QIcon());
+    auto showCountPictures = [this, view](bool pictures) {
+        for (auto it = m_countPictures.cbegin(); it != m_countPictures.cend(); ++it)
+            view->setHeaderPicture(it.key(), pictures ? it.value() : QIcon());
     };
     // The counts show their captions where the width allows; where it does not, they carry the
     // pictures of the status buttons above them and leave the name the room.

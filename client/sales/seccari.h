@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDialog>
 #include <QHash>
+#include <QIcon>
 #include <functional>
 
 #include "common/clientdataset.h"
@@ -19,6 +20,7 @@ class QToolButton;
 namespace zerda {
 
 class TcxGrid;
+class GridColumn;
 class TServerMethods1Client;
 
 // "Cari Seçimi": a salesperson finds the dealer account to work for, by a search text, as the
@@ -94,6 +96,9 @@ private:
     NamedControls<QLabel> m_fields;  // the account's details
     QToolButton* m_sepettus = nullptr;
     QHash<QString, QToolButton*> m_statusButtons;
+    // The pictures the order counts carry in their headers where their captions do not fit,
+    // drawn once.
+    QHash<GridColumn*, QIcon> m_countPictures;
     int m_listRequest = 0;
     bool m_cancelReturns = false;
 };
