@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <libpq-fe.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -96,6 +97,12 @@ struct ThreadHoldings {
     // PostgreSQL statements prepared for queries that have ended, by connection and text.
     QHash<QString, QSqlQuery> reusable;
     QStringList connections;
+    // How often each database's connection of this thread was lost and opened anew: a new
+    // connection has a name of its own, so nothing prepared on the old one is taken for it.
+    QHash<QString, int> generations;
+    // The connection lost last, closed; removed when the next one is lost, by when nothing of
+    // the calls under way at the loss holds it any more.
+    QString retired;
 
     static constexpr int kMostReusable = 300;
 
@@ -127,6 +134,53 @@ ThreadHoldings& holdings() {
     return held;
 }
 
+// Statements of a closed PostgreSQL connection have nothing left to free on the database, and Qt's
+// driver warns of each one it could not free; that warning is left out while this thread lets
+// such statements go.
+thread_local bool t_releasingClosedStatements = false;
+QtMessageHandler g_previousHandler = nullptr;
+
+void withoutClosedStatementWarnings(QtMsgType type, const QMessageLogContext& context,
+                                    const QString& message) {
+    if (t_releasingClosedStatements &&
+        message.startsWith(QLatin1String("Unable to free statement")))
+        return;
+    if (g_previousHandler)
+        g_previousHandler(type, context, message);
+    else
+        qt_message_output(type, context, message);
+}
+
+class ReleasingClosedStatements {
+public:
+    ReleasingClosedStatements() {
+        static std::once_flag installed;
+        std::call_once(installed, [] {
+            g_previousHandler = qInstallMessageHandler(withoutClosedStatementWarnings);
+        });
+        t_releasingClosedStatements = true;
+    }
+    ~ReleasingClosedStatements() { t_releasingClosedStatements = m_before; }
+    ReleasingClosedStatements(const ReleasingClosedStatements&) = delete;
+    ReleasingClosedStatements& operator=(const ReleasingClosedStatements&) = delete;
+
+private:
+    bool m_before = t_releasingClosedStatements;  // they nest
+};
+
+// Whether a PostgreSQL connection is gone: libpq found it broken, or, idle between two calls, the
+// database has something to say, which on a connection that listens for nothing is the word that
+// it is closing (a restart, a stop, an administrator ending it) or the end of the connection.
+bool postgresConnectionLost(const QSqlDatabase& db) {
+    pg_conn* handle = postgresHandle(db);
+    if (!handle || PQstatus(handle) != CONNECTION_OK)
+        return true;
+    if (PQtransactionStatus(handle) != PQTRANS_IDLE)
+        return false;
+    pollfd socket{PQsocket(handle), POLLIN, 0};
+    return ::poll(&socket, 1, 0) > 0;
+}
+
 // A number of the calling thread's own: the system's thread identifiers are used again once a
 // thread has ended, and a new thread must not meet the connection of an old one.
 quint64 threadNumber() {
@@ -148,7 +202,39 @@ Query& keptQuery(QSqlDatabase db, const QString& sql) {
 }
 
 QString Database::connectionName() const {
-    return m_connectionPrefix + QString::number(threadNumber());
+    const QString base = m_connectionPrefix + QString::number(threadNumber());
+    const int generation = holdings().generations.value(base);
+    return generation == 0 ? base : base + QLatin1Char('.') + QString::number(generation);
+}
+
+namespace {
+thread_local quint64 t_commits = 0;
+}  // namespace
+
+quint64 Database::commitsOnThisThread() {
+    return t_commits;
+}
+
+bool Database::connectionLost() {
+    const QString name = connectionName();
+    return m_postgres && QSqlDatabase::contains(name) &&
+           postgresConnectionLost(QSqlDatabase::database(name, false));
+}
+
+void Database::retireConnection() {
+    ThreadHoldings& held = holdings();
+    const QString lost = connectionName();
+    {
+        const ReleasingClosedStatements quietly;
+        QSqlDatabase::database(lost, false).close();
+        held.forgetQueries(lost);
+        if (!held.retired.isEmpty()) {
+            QSqlDatabase::removeDatabase(held.retired);
+            held.connections.removeAll(held.retired);
+        }
+    }
+    held.retired = lost;
+    ++held.generations[m_connectionPrefix + QString::number(threadNumber())];
 }
 
 Database::~Database() {
@@ -167,10 +253,15 @@ pg_conn* postgresHandle(const QSqlDatabase& db) {
 
 QSqlDatabase Database::connection() {
     const QString name = connectionName();
-    // A lost PostgreSQL connection is opened anew by Qt's driver itself; the statements prepared
-    // on it are prepared again as they are next used (Query::preparedAgain).
-    if (QSqlDatabase::contains(name))
-        return QSqlDatabase::database(name);
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase db = QSqlDatabase::database(name, false);
+        if (!m_postgres || !postgresConnectionLost(db))
+            return db;
+        // PostgreSQL restarted or ended the connection: a new one, with its statements prepared
+        // anew as they are used; the calls that had the old one in hand fail with its message.
+        retireConnection();
+        return openPostgres(connectionName());
+    }
     if (m_postgres)
         return openPostgres(name);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -215,8 +306,19 @@ QSqlDatabase addPostgresConnection(const QString& address, const QString& name) 
 QSqlDatabase Database::openPostgres(const QString& name) {
     QSqlDatabase db = addPostgresConnection(m_path, name);
     holdings().connections << name;
-    if (!db.open())
-        failed(displayedAddress(m_path), db.lastError());
+    // An address that does not answer is not waited on for ever.
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
+    // Once the database has been reached, a call that finds it away (restarting, recovering
+    // after a crash) waits for it a while instead of failing at once.
+    const auto deadline = std::chrono::steady_clock::now() +
+                          (m_reached ? m_reconnectWait : std::chrono::milliseconds(0));
+    for (auto pause = std::chrono::milliseconds(50); !db.open();
+         pause = std::min(pause * 2, std::chrono::milliseconds(500))) {
+        if (std::chrono::steady_clock::now() + pause > deadline)
+            failed(displayedAddress(m_path), db.lastError());
+        std::this_thread::sleep_for(pause);
+    }
+    m_reached = true;
     // A statement kept prepared is planned once for any values: the server's are short lookups by
     // key and the stock search, whose planning with the trigram index costs more than its run.
     execute(db, QStringLiteral("SET plan_cache_mode = force_generic_plan"));
@@ -273,28 +375,12 @@ void Database::migrate() {
 }
 
 void Database::transaction(const std::function<void(QSqlDatabase&)>& work) {
-    QSqlDatabase db = connection();
     std::lock_guard turn(m_writer);
     if (m_postgres) {
-        // Serialisable, so that what a transaction read still holds when it commits; one that met
-        // another process's is tried again from the start.
-        for (int attempt = 1;; ++attempt) {
-            execute(db, QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
-            try {
-                work(db);
-                execute(db, QStringLiteral("COMMIT"));
-                return;
-            } catch (const SerializationFailure&) {
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-                if (attempt >= kSerializationAttempts)
-                    throw;
-                std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
-            } catch (...) {
-                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-                throw;
-            }
-        }
+        postgresTransaction(work);
+        return;
     }
+    QSqlDatabase db = connection();
     // IMMEDIATE takes the write lock at the start, so two writers wait for each other instead of
     // failing half-way.
     execute(db, QStringLiteral("BEGIN IMMEDIATE"));
@@ -305,6 +391,45 @@ void Database::transaction(const std::function<void(QSqlDatabase&)>& work) {
         throw;
     }
     execute(db, QStringLiteral("COMMIT"));
+    ++t_commits;
+}
+
+void Database::postgresTransaction(const std::function<void(QSqlDatabase&)>& work) {
+    // Serialisable, so that what a transaction read still holds when it commits; one that met
+    // another process's is tried again from the start, and so is one whose connection was lost
+    // before it asked to commit, on a new connection. One lost while committing may have been
+    // committed or not: it is not tried again, so that nothing is done twice.
+    for (int attempt = 1, reconnections = 0;; ++attempt) {
+        QSqlDatabase db = connection();
+        bool committing = false;
+        try {
+            execute(db, QStringLiteral("BEGIN ISOLATION LEVEL SERIALIZABLE"));
+            work(db);
+            committing = true;
+            execute(db, QStringLiteral("COMMIT"));
+            ++t_commits;
+            return;
+        } catch (const SerializationFailure&) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            if (attempt >= kSerializationAttempts)
+                throw;
+            std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
+        } catch (const Error& e) {
+            if (!postgresConnectionLost(db)) {
+                QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+                throw;
+            }
+            if (committing)
+                throw Error(QStringLiteral("Veritabanı bağlantısı işlem onaylanırken koptu; "
+                                           "işlemin kaydedilip kaydedilmediği bilinmiyor: %1")
+                                .arg(e.message()));
+            if (++reconnections > kReconnectionsPerTransaction)
+                throw;
+        } catch (...) {
+            QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+    }
 }
 
 QVariant Database::recentScalar(const QString& sql, std::chrono::milliseconds maxAge) {
@@ -316,7 +441,7 @@ QVariant Database::recentScalar(const QString& sql, std::chrono::milliseconds ma
             return it->value;
     }
     // Two callers may both read an outdated value; the later reading is kept.
-    const QVariant value = scalar(connection(), sql);
+    QVariant value = scalar(connection(), sql);
     std::lock_guard lock(m_keptMutex);
     m_kept.insert(sql, {value, now});
     return value;
@@ -352,14 +477,20 @@ Query::Query(QSqlDatabase db, const QString& sql) : m_db(db), m_sql(inDialectOf(
 }
 
 Query::~Query() {
-    if (m_reuseKey.isEmpty())
+    if (!m_db.isOpen()) {
+        // A connection lost while this query ran: nothing of it is kept.
+        const ReleasingClosedStatements quietly;
+        m_query = QSqlQuery();
+        return;
+    }
+    if (m_reuseKey.isEmpty() || !m_prepared)
         return;
     auto& reusable = holdings().reusable;
     m_query.finish();
     // Statements that carry a value of the moment in their text would pile up.
     if (reusable.size() >= ThreadHoldings::kMostReusable)
         reusable.clear();
-    reusable.insert(m_reuseKey, std::move(m_query));
+    reusable.emplace(m_reuseKey, std::move(m_query));
 }
 
 namespace {
@@ -388,6 +519,10 @@ Query& Query::exec() {
     // The next values are bound from the first place again, also after a failure: a kept query
     // is used again after one.
     m_position = 0;
+    if (!m_prepared) {
+        preparedAgain();
+        return *this;
+    }
     if (!m_query.exec()) {
         if (m_query.lastError().nativeErrorCode() != QLatin1String("26000"))
             failed(m_sql.simplified().left(80), m_query.lastError());
@@ -403,8 +538,11 @@ void Query::preparedAgain() {
     const QVariantList values = m_query.boundValues();
     m_query = QSqlQuery(m_db);
     m_query.setForwardOnly(false);
-    if (!m_query.prepare(m_sql))
-        failed(m_sql.simplified().left(80), m_query.lastError());
+    // Until it is prepared, each run prepares it first: a failed preparation leaves nothing to
+    // run, and the query may be a kept one, used again.
+    m_prepared = m_query.prepare(m_sql);
+    if (!m_prepared)
+        failed(m_sql.simplified().left(80), m_query.lastError(), true);
     for (int i = 0; i < values.size(); ++i)
         m_query.bindValue(i, values[i]);
     if (!m_query.exec())
@@ -416,7 +554,7 @@ QVariant Query::execReturning() {
     if (!m_query.next())
         throw Error(QStringLiteral("Veritabanı hatası (%1): yeni satırın numarası dönmedi")
                         .arg(m_sql.simplified().left(80)));
-    const QVariant value = m_query.value(0);
+    QVariant value = m_query.value(0);
     m_query.finish();
     return value;
 }

@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <mutex>
@@ -33,6 +34,10 @@ public:
     static constexpr int kSchemaVersion = 9;
     static constexpr int kFirstPostgresVersion = 8;
     static constexpr int kSerializationAttempts = 20;
+    // A transaction that loses its connection before it commits is tried again on a new one, this
+    // many times at most.
+    static constexpr int kReconnectionsPerTransaction = 2;
+    static constexpr int kConnectTimeoutSeconds = 5;
 
     // Opens the file (created when missing) and brings its schema to the current version; an
     // empty PostgreSQL database gets the current schema.
@@ -61,13 +66,29 @@ public:
     // only when the catalogue does.
     QVariant recentScalar(const QString& sql, std::chrono::milliseconds maxAge);
 
+    // Whether this thread's PostgreSQL connection is gone (the database restarted or ended it);
+    // the next connection() opens a new one. Never for SQLite.
+    bool connectionLost();
+    // How many transactions this thread has committed, on any database: a call can tell whether
+    // it changed something.
+    static quint64 commitsOnThisThread();
+
+    // How long a call waits for a PostgreSQL database that was reached once and is away now
+    // (restarting, recovering) before it fails.
+    void setReconnectWait(std::chrono::milliseconds wait) { m_reconnectWait = wait; }
+
 private:
     void migrate();
     void createPostgresSchema();
+    void postgresTransaction(const std::function<void(QSqlDatabase&)>& work);
     QSqlDatabase openPostgres(const QString& name);
     QString connectionName() const;
+    // Closes this thread's lost connection; the next one gets a name of its own.
+    void retireConnection();
 
     bool m_postgres = false;
+    std::atomic<bool> m_reached{false};
+    std::chrono::milliseconds m_reconnectWait{10000};
     const QList<SchemaStep>* m_steps = nullptr;
     QString m_path;
     QString m_connectionPrefix;
@@ -135,6 +156,7 @@ private:
     QString m_sql;
     QString m_reuseKey;  // where the statement goes back to; empty when it isn't reused
     int m_position = 0;
+    bool m_prepared = true;
 };
 
 // A statement prepared once for this thread's connection and kept, for the few that run on every

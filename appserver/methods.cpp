@@ -138,6 +138,23 @@ Caller authenticated(CallContext& context, const QString& method) {
 
 std::string MethodTable::call(const QString& methodName, const QByteArray& body,
                               CallContext& context) const {
+    // A call that met a database connection lost under it (PostgreSQL restarting) is answered
+    // anew on a new connection, once, when it had changed nothing yet: every change is a
+    // transaction, and one lost before its commit left nothing behind.
+    const quint64 commitsBefore = Database::commitsOnThisThread();
+    try {
+        return callOnce(methodName, body, context);
+    } catch (const CallError&) {
+        throw;
+    } catch (const Error&) {
+        if (Database::commitsOnThisThread() != commitsBefore || !context.database.connectionLost())
+            throw;
+    }
+    return callOnce(methodName, body, context);
+}
+
+std::string MethodTable::callOnce(const QString& methodName, const QByteArray& body,
+                                  CallContext& context) const {
     const MethodInfo* method = findServerMethod(methodName);
     const auto entry = m_entries.constFind(methodName);
     if (!method || entry == m_entries.constEnd())

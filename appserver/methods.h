@@ -86,6 +86,8 @@ private:
         Handler handler;
     };
     void addEntry(const char* name, Entry entry);
+    std::string callOnce(const QString& methodName, const QByteArray& body,
+                         CallContext& context) const;
 
     QHash<QString, Entry> m_entries;
 };

@@ -303,19 +303,21 @@ using Result = std::unique_ptr<PGresult, ResultDeleter>;
 // Kept to a bound, since some statements carry a value of the moment in their text.
 class PreparedStatements {
 public:
-    QByteArray nameFor(PGconn* connection, const QByteArray& text, const Parameters& p) {
-        QByteArray key = QByteArray::number(quintptr(connection)) + '\n' + text + '\n';
+    // `owner` names the connection: a connection opened anew after a loss has a name of its own.
+    QByteArray nameFor(PGconn* connection, const QByteArray& owner, const QByteArray& text,
+                       const Parameters& p) {
+        QByteArray key = owner + '\n' + text + '\n';
         for (const Oid type : p.types)
             key += QByteArray::number(type) + ',';
         if (const auto it = m_names.constFind(key); it != m_names.constEnd())
             return *it;
         if (m_names.size() >= kMostStatements) {
             for (auto it = m_names.constBegin(); it != m_names.constEnd(); ++it)
-                if (it.key().startsWith(QByteArray::number(quintptr(connection)) + '\n'))
+                if (it.key().startsWith(owner + '\n'))
                     Result(PQexec(connection, ("DEALLOCATE " + it.value()).constData()));
             m_names.clear();
         }
-        const QByteArray name = "zerda_tablo_" + QByteArray::number(++m_counter);
+        QByteArray name = "zerda_tablo_" + QByteArray::number(++m_counter);
         const Result prepared(PQprepare(connection, name.constData(), text.constData(),
                                         int(p.types.size()), p.types.data()));
         if (PQresultStatus(prepared.get()) != PGRES_COMMAND_OK)
@@ -323,9 +325,9 @@ public:
         m_names.insert(key, name);
         return name;
     }
-    // A connection that was closed and another that came at its address: its statements are gone.
-    void forget(PGconn* connection) {
-        const QByteArray prefix = QByteArray::number(quintptr(connection)) + '\n';
+    // A connection whose statements are gone.
+    void forget(const QByteArray& owner) {
+        const QByteArray prefix = owner + '\n';
         for (auto it = m_names.begin(); it != m_names.end();)
             it = it.key().startsWith(prefix) ? m_names.erase(it) : std::next(it);
     }
@@ -351,10 +353,12 @@ qsizetype selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariant
                              const std::vector<Column*>& columns) {
     thread_local PreparedStatements statements;
     PGconn* handle = postgresHandleOf(db);
+    const QByteArray owner =
+        db.connectionName().toUtf8() + '@' + QByteArray::number(quintptr(handle));
     const QByteArray text = numberedParameters(inDialectOf(db, sql));
     const Parameters p(values);
     auto run = [&] {
-        const QByteArray name = statements.nameFor(handle, text, p);
+        const QByteArray name = statements.nameFor(handle, owner, text, p);
         return Result(PQexecPrepared(handle, name.constData(), int(p.values.size()),
                                      p.values.data(), p.lengths.data(), p.formats.data(), 0));
     };
@@ -363,7 +367,7 @@ qsizetype selectFromPostgres(QSqlDatabase db, const QString& sql, const QVariant
         const char* state = PQresultErrorField(result.get(), PG_DIAG_SQLSTATE);
         if (!state || qstrcmp(state, "26000") != 0)  // not a statement the connection lost
             failedOn(result.get());
-        statements.forget(handle);
+        statements.forget(owner);
         result = run();
         if (PQresultStatus(result.get()) != PGRES_TUPLES_OK)
             failedOn(result.get(), true);

@@ -8,6 +8,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include "support/appserverprocess.h"
 
@@ -29,7 +30,7 @@ QString newestBinaries() {
 
 }  // namespace
 
-PostgresCluster::PostgresCluster() {
+PostgresCluster::PostgresCluster(bool durableCommits) {
     m_bin = newestBinaries();
     if (m_bin.isEmpty()) {
         m_error = QStringLiteral(
@@ -52,12 +53,13 @@ PostgresCluster::PostgresCluster() {
               QStringLiteral("-A"), QStringLiteral("trust"), QStringLiteral("-E"),
               QStringLiteral("UTF8"), QStringLiteral("--no-locale"), QStringLiteral("--no-sync")}))
         return;
-    const QString options = QStringLiteral(
-                                "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
-                                "-c synchronous_commit=off -c full_page_writes=off "
-                                "-c max_connections=300")
-                                .arg(m_port)
-                                .arg(m_dir.path());
+    const QString options =
+        QStringLiteral(
+            "-p %1 -k %2 -c listen_addresses=127.0.0.1 -c fsync=off "
+            "-c synchronous_commit=%3 -c full_page_writes=off "
+            "-c max_connections=300")
+            .arg(m_port)
+            .arg(m_dir.path(), durableCommits ? QStringLiteral("on") : QStringLiteral("off"));
     m_options = options;
     if (!control(QStringLiteral("start")))
         return;
@@ -82,16 +84,19 @@ void PostgresCluster::guardAgainstACrash() {
          m_dir.path()});
 }
 
-bool PostgresCluster::control(const QString& action) {
+bool PostgresCluster::control(const QString& action, const QString& mode) {
     return run(binary(QStringLiteral("pg_ctl")),
                {QStringLiteral("-D"), m_data, QStringLiteral("-l"),
                 m_dir.filePath(QStringLiteral("postgres.log")), QStringLiteral("-o"), m_options,
-                QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("-w"),
-                QStringLiteral("-t"), QStringLiteral("60"), action});
+                QStringLiteral("-m"), mode, QStringLiteral("-w"), QStringLiteral("-t"),
+                QStringLiteral("60"), action});
 }
 
-bool PostgresCluster::restart() {
-    return m_ready && control(QStringLiteral("restart"));
+bool PostgresCluster::restart(const QString& mode, int awayMs) {
+    if (!m_ready || !control(QStringLiteral("stop"), mode))
+        return false;
+    QThread::msleep(ulong(awayMs));
+    return control(QStringLiteral("start"));
 }
 
 PostgresCluster::~PostgresCluster() {

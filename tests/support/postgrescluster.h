@@ -11,7 +11,9 @@
 // test program crash, a watcher stops the cluster all the same.
 class PostgresCluster {
 public:
-    PostgresCluster();
+    // Commits are acknowledged before they are written by default, which is fast and loses the
+    // last ones in a crash; `durableCommits` makes the cluster wait for each, as a real one does.
+    explicit PostgresCluster(bool durableCommits = false);
     ~PostgresCluster();
 
     bool ready() const { return m_ready; }
@@ -22,12 +24,14 @@ public:
     QString url(const QString& database) const;
     // Makes an empty database, Turkish by its collation; false (with error()) when it can't.
     bool createDatabase(const QString& name);
-    // Stops the cluster, ending every connection, and starts it again.
-    bool restart();
+    // Stops the cluster, ending every connection, and starts it again: "fast" ends the sessions
+    // with a word to each, "immediate" as a crash would, and then it recovers on starting.
+    // Away for `awayMs` between the two.
+    bool restart(const QString& mode = QStringLiteral("fast"), int awayMs = 0);
 
 private:
     bool run(const QString& program, const QStringList& arguments);
-    bool control(const QString& action);
+    bool control(const QString& action, const QString& mode = QStringLiteral("fast"));
     void guardAgainstACrash();
     QString binary(const QString& name) const;
 
