@@ -209,6 +209,8 @@ QString Database::connectionName() const {
 
 namespace {
 thread_local quint64 t_commits = 0;
+// Set while the caller wants an answer now rather than a wait for a database that is away.
+thread_local bool t_withoutWaiting = false;
 }  // namespace
 
 quint64 Database::commitsOnThisThread() {
@@ -219,6 +221,19 @@ bool Database::connectionLost() {
     const QString name = connectionName();
     return m_postgres && QSqlDatabase::contains(name) &&
            postgresConnectionLost(QSqlDatabase::database(name, false));
+}
+
+bool Database::answers(QString* why) {
+    t_withoutWaiting = true;
+    try {
+        scalar(connection(), QStringLiteral("SELECT 1"));
+        t_withoutWaiting = false;
+        return true;
+    } catch (const Error& e) {
+        t_withoutWaiting = false;
+        *why = e.message();
+        return false;
+    }
 }
 
 void Database::retireConnection() {
@@ -311,7 +326,8 @@ QSqlDatabase Database::openPostgres(const QString& name) {
     // Once the database has been reached, a call that finds it away (restarting, recovering
     // after a crash) waits for it a while instead of failing at once.
     const auto deadline = std::chrono::steady_clock::now() +
-                          (m_reached ? m_reconnectWait : std::chrono::milliseconds(0));
+                          (m_reached && !t_withoutWaiting ? m_reconnectWait
+                                                          : std::chrono::milliseconds(0));
     for (auto pause = std::chrono::milliseconds(50); !db.open();
          pause = std::min(pause * 2, std::chrono::milliseconds(500))) {
         if (std::chrono::steady_clock::now() + pause > deadline)

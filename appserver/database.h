@@ -66,6 +66,9 @@ public:
     // only when the catalogue does.
     QVariant recentScalar(const QString& sql, std::chrono::milliseconds maxAge);
 
+    // Whether the database answers a question now, without waiting for one that is away; why not
+    // in `why`.
+    bool answers(QString* why);
     // Whether this thread's PostgreSQL connection is gone (the database restarted or ended it);
     // the next connection() opens a new one. Never for SQLite.
     bool connectionLost();

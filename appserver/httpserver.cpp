@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "appserver/addresslimit.h"
 #include "appserver/audit.h"
 #include "appserver/authentication.h"
 #include "appserver/callerror.h"
@@ -66,22 +67,6 @@ QByteArray readPem(const QString& path, const QString& what) {
     if (!bytes.contains("-----BEGIN "))
         throw Error(QStringLiteral("%1 PEM biçiminde değil: %2").arg(what, path));
     return bytes;
-}
-
-QString addressText(const sockaddr* address) {
-    char text[INET6_ADDRSTRLEN] = {};
-    if (address->sa_family == AF_INET) {
-        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
-                  sizeof text);
-    } else if (address->sa_family == AF_INET6) {
-        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
-        // A v4 caller on a dual-stack socket is known by its v4 address.
-        if (IN6_IS_ADDR_V4MAPPED(&a))
-            inet_ntop(AF_INET, a.s6_addr + 12, text, sizeof text);
-        else
-            inet_ntop(AF_INET6, &a, text, sizeof text);
-    }
-    return QString::fromLatin1(text);
 }
 
 MHD_Result addValue(void* target, MHD_ValueKind, const char* key, const char* value) {
@@ -322,14 +307,26 @@ struct HttpCallbacks {
 
     static void onConnection(void* cls, MHD_Connection* connection, void**,
                              MHD_ConnectionNotificationCode code) {
-        ConnectionWatch& watch = *static_cast<HttpServer*>(cls)->m_watch;
+        auto* server = static_cast<HttpServer*>(cls);
+        ConnectionWatch& watch = *server->m_watch;
+        const MHD_ConnectionInfo* address =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         if (code == MHD_CONNECTION_NOTIFY_CLOSED) {
+            if (address && address->client_addr)
+                server->m_addressLimit->closed(address->client_addr);
             watch.closed(connection);
             return;
         }
+        if (address && address->client_addr)
+            server->m_addressLimit->opened(address->client_addr);
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
         watch.opened(connection, info ? info->connect_fd : -1);
+    }
+
+    static MHD_Result onAccept(void* cls, const sockaddr* address, socklen_t) {
+        return static_cast<HttpServer*>(cls)->m_addressLimit->mayConnect(address) ? MHD_YES
+                                                                                  : MHD_NO;
     }
 
     static void collect(MHD_Connection* connection, HttpRequest& request) {
@@ -368,7 +365,9 @@ HttpServer::HttpServer(Database& database, const MethodTable& methods, Authentic
       m_authenticator(authenticator),
       m_options(std::move(options)),
       m_later(std::make_unique<Later>()),
-      m_watch(std::make_unique<ConnectionWatch>(m_options.requestDeadline)) {
+      m_watch(std::make_unique<ConnectionWatch>(m_options.requestDeadline)),
+      m_addressLimit(std::make_unique<AddressLimit>(std::max(1, m_options.connectionsPerAddress),
+                                                    m_options.trustedProxies)) {
     if (m_options.tlsCertificate.isEmpty() != m_options.tlsKey.isEmpty())
         throw Error(QStringLiteral("HTTPS için hem sertifika hem anahtar dosyası gerekli"));
     if (!m_options.tlsCertificate.isEmpty()) {
@@ -395,6 +394,14 @@ void HttpServer::routes() {
             return HttpReply::json(200, R"({"result":["Zerda B2B Uygulama Sunucusu"]})");
         },
         Router::Speed::Quick);
+    // For a balancer's checks: 200 only while the database answers, at once either way.
+    m_router.get(QStringLiteral("/healthz"), [this](const HttpRequest&) {
+        QString why;
+        if (m_database.answers(&why))
+            return HttpReply{200, "text/plain; charset=utf-8", "hazır\n", {}};
+        reportIncident(QStringLiteral("/healthz"), why);
+        return HttpReply{503, "text/plain; charset=utf-8", "veritabanı yanıt vermiyor\n", {}};
+    });
     m_router.get(
         QStringLiteral("/ip.php"),
         [](const HttpRequest& request) {
@@ -520,7 +527,6 @@ void HttpServer::bind(const QString& address, int port) {
         {MHD_OPTION_LISTEN_SOCKET, m_listener, nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE, kEventThreads, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, std::max(1, m_options.idleSeconds), nullptr},
-        {MHD_OPTION_PER_IP_CONNECTION_LIMIT, std::max(1, m_options.connectionsPerAddress), nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, intptr_t(connectionLimit()), nullptr},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&HttpCallbacks::onCompleted), this},
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::onConnection), this},
@@ -531,8 +537,8 @@ void HttpServer::bind(const QString& address, int port) {
         options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
     }
     options.push_back({MHD_OPTION_END, 0, nullptr});
-    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpCallbacks::onRequest, this,
-                                MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(flags, 0, &HttpCallbacks::onAccept, this, &HttpCallbacks::onRequest,
+                                this, MHD_OPTION_ARRAY, options.data(), MHD_OPTION_END);
     if (!m_daemon) {
         ::close(m_listener);
         m_listener = -1;

@@ -16,6 +16,7 @@ struct MHD_Connection;
 
 namespace zerda::appserver {
 
+class AddressLimit;
 class Authenticator;
 class ConnectionWatch;
 class Database;
@@ -25,7 +26,8 @@ struct HttpServerOptions {
     // Serves HTTPS when a certificate and its key are given (PEM files).
     QString tlsCertificate;
     QString tlsKey;
-    // Connections one address may hold at once; a shop's whole staff sits behind one address.
+    // Connections one address may hold at once; a shop's whole staff sits behind one address. A
+    // trusted balancer's address is not held to it.
     int connectionsPerAddress = 64;
     // The longest a request may take to arrive whole, however often its sender sends a byte.
     std::chrono::milliseconds requestDeadline{30 * 1000};
@@ -93,6 +95,7 @@ private:
     QThreadPool m_workers;
     std::unique_ptr<Later> m_later;
     std::unique_ptr<ConnectionWatch> m_watch;
+    std::unique_ptr<AddressLimit> m_addressLimit;
     MHD_Daemon* m_daemon = nullptr;
     int m_listener = -1;
     int m_port = 0;

@@ -1,3 +1,5 @@
+#include <httplib.h>
+
 #include <QElapsedTimer>
 #include <QtTest>
 #include <atomic>
@@ -9,6 +11,7 @@
 #include "server/proxim.h"
 #include "support/appserverprocess.h"
 #include "support/databasecheck.h"
+#include "support/dealerload.h"
 #include "support/demosession.h"
 #include "support/postgrescluster.h"
 
@@ -17,49 +20,6 @@ using namespace zerda;
 namespace {
 
 constexpr int kDealers = 50;
-
-// A call as a dealer saw it: when it started and ended (ms since the run began) and whether it was
-// answered.
-struct CallRecord {
-    qint64 start = 0, end = 0;
-    bool answered = false;
-    QString method, error;
-};
-
-// Dealers D01... with accounts of their own, bound to workstations WS-D01..., with the demo's
-// password; each with the account it orders for.
-QList<std::pair<QString, int>> addDealers(const DatabaseCheck& db, int count) {
-    QList<std::pair<QString, int>> dealers;
-    // Accounts enough for them, made like the demo's third.
-    db.execute(
-        QStringLiteral("CREATE TEMPORARY TABLE ek AS SELECT * FROM cariler WHERE carino = 3"));
-    for (int carino = db.value(QStringLiteral("SELECT MAX(carino) FROM cariler")).toInt() + 1;
-         db.value(QStringLiteral("SELECT COUNT(*) FROM cariler")).toInt() < count; ++carino) {
-        db.execute(QStringLiteral("UPDATE ek SET carino = %1, carikod = 'D%1'").arg(carino));
-        db.execute(QStringLiteral("INSERT INTO cariler SELECT * FROM ek"));
-    }
-    const QList<int> accounts = [&] {
-        QList<int> list;
-        QSqlQuery q(db.database());
-        q.exec(QStringLiteral("SELECT carino FROM cariler ORDER BY carino"));
-        while (q.next())
-            list << q.value(0).toInt();
-        return list;
-    }();
-    for (int i = 0; i < count && i < accounts.size(); ++i) {
-        const QString name = QStringLiteral("D%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        QSqlQuery insert(db.database());
-        insert.prepare(QStringLiteral(
-            "INSERT INTO kullanicilar (adi, sifre_ozeti, musteritipi, carino, bilgisayarid) "
-            "SELECT ?, sifre_ozeti, musteritipi, ?, ? FROM kullanicilar WHERE adi = 'DEMO'"));
-        insert.addBindValue(name);
-        insert.addBindValue(accounts.at(i));
-        insert.addBindValue(QStringLiteral("WS-") + name);
-        if (insert.exec())
-            dealers.append({name, accounts.at(i)});
-    }
-    return dealers;
-}
 
 }  // namespace
 
@@ -70,7 +30,7 @@ class TestDatabaseRestarts : public QObject {
     Q_OBJECT
     // An order answered true must outlive a crash of the database, as it does on a real one.
     PostgresCluster m_cluster{true};
-    QList<std::pair<QString, int>> m_dealers;
+    QList<LoadDealer> m_dealers;
 
 private Q_SLOTS:
     void initTestCase() {
@@ -81,8 +41,42 @@ private Q_SLOTS:
         QCOMPARE(demo.command({QStringLiteral("copy-to"), m_cluster.url(QStringLiteral("b2b"))}),
                  0);
         const DatabaseCheck db(m_cluster.url(QStringLiteral("b2b")));
-        m_dealers = addDealers(db, kDealers);
+        m_dealers = addLoadDealers(db, kDealers);
         QCOMPARE(m_dealers.size(), kDealers);
+    }
+
+    // The balancer's check says whether the database answers, and says it at once: 503 while it
+    // is away, 200 again when it is back.
+    void healthFollowsTheDatabase() {
+        AppServerProcess server(m_cluster.url(QStringLiteral("b2b")), 0);
+        QVERIFY(server.start());
+        httplib::Client client("127.0.0.1", server.port());
+        client.set_read_timeout(5);
+        auto health = [&] {
+            const auto reply = client.Get("/healthz");
+            return reply ? reply->status : -1;
+        };
+        QCOMPARE(health(), 200);
+        bool restarted = false;
+        std::thread restart(
+            [&] { restarted = m_cluster.restart(QStringLiteral("immediate"), 1500); });
+        QList<int> seen;
+        qint64 slowest = 0;
+        QElapsedTimer whole;
+        whole.start();
+        while (whole.elapsed() < 15000 &&
+               (seen.isEmpty() || seen.last() != 200 || !seen.contains(503))) {
+            QElapsedTimer one;
+            one.start();
+            seen << health();
+            slowest = std::max(slowest, one.elapsed());
+            QThread::msleep(50);
+        }
+        restart.join();
+        QVERIFY2(restarted, qPrintable(m_cluster.error()));
+        QVERIFY2(seen.contains(503) && seen.last() == 200, qPrintable(QDebug::toString(seen)));
+        QVERIFY2(!seen.contains(-1), qPrintable(QDebug::toString(seen)));
+        QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
     }
 
     void ordersGoOnThroughARestart_data() {
@@ -98,67 +92,18 @@ private Q_SLOTS:
         QFETCH(int, awayMs);
         AppServerProcess server(m_cluster.url(QStringLiteral("b2b")), 0);
         QVERIFY(server.start());
-        const QString countOrders = QStringLiteral(
-            "SELECT COUNT(*) FROM siparisler WHERE carino "
-            "IN (SELECT carino FROM kullanicilar WHERE "
-            "adi LIKE 'D%')");
-        const qint64 ordersBefore =
-            DatabaseCheck(m_cluster.url(QStringLiteral("b2b"))).value(countOrders).toLongLong();
-
-        QElapsedTimer clock;
-        clock.start();
-        std::atomic<bool> done{false};
-        std::vector<QList<CallRecord>> records(size_t(m_dealers.size()));
-        std::vector<std::thread> threads;
-        const int port = server.port();
-        for (qsizetype i = 0; i < m_dealers.size(); ++i)
-            threads.emplace_back([&, i] {
-                const QString user = m_dealers.at(i).first;
-                std::optional<TSonucBilgisi> session;
-                auto call = [&](const QString& method,
-                                const std::function<void(TServerMethods1Client&)>& body) {
-                    CallRecord r{clock.elapsed(), 0, false, method, {}};
-                    try {
-                        auto c = connectionTo(port);
-                        c->setCredentials(user, kDemoPassword);
-                        c->Open();
-                        TServerMethods1Client proxy(*c);
-                        body(proxy);
-                        r.answered = true;
-                    } catch (const Error& e) {
-                        r.error = e.message();
-                    }
-                    r.end = clock.elapsed();
-                    records[size_t(i)] << r;
-                    return r.answered;
-                };
-                while (!done) {
-                    if (!session &&
-                        !call(QStringLiteral("BuyukGetir"), [&](TServerMethods1Client& p) {
-                            session = p.BuyukGetir(QStringLiteral("WS-") + user);
-                        }))
-                        continue;
-                    call(QStringLiteral("SepetEkle2"), [&](TServerMethods1Client& p) {
-                        p.SepetEkle2(session, session->CARINO(), 1 + int(i), QString(), QString(),
-                                     1, 20, 0, 0, session->Sirano(), 0, 0, 0, 0);
-                    });
-                    call(QStringLiteral("SiparisKaydet"), [&](TServerMethods1Client& p) {
-                        if (!p.SiparisKaydet(session, session->CARINO(), 1, 4,
-                                             QStringLiteral("yeniden başlatma"), session->Sirano(),
-                                             7))
-                            throw Error(QStringLiteral("false"));
-                    });
-                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-                }
+        const QString database = m_cluster.url(QStringLiteral("b2b"));
+        const qint64 ordersBefore = loadDealerOrders(database);
+        qint64 down = 0, up = 0;
+        bool restarted = false;
+        const auto records =
+            DealerLoad(server.port(), m_dealers).run([&](const QElapsedTimer& clock) {
+                QTest::qWait(2000);
+                down = clock.elapsed();
+                restarted = m_cluster.restart(mode, awayMs);
+                up = clock.elapsed();
+                QTest::qWait(7000);
             });
-        QTest::qWait(2000);
-        const qint64 down = clock.elapsed();
-        const bool restarted = m_cluster.restart(mode, awayMs);
-        const qint64 up = clock.elapsed();
-        QTest::qWait(7000);
-        done = true;
-        for (std::thread& t : threads)
-            t.join();
         QVERIFY2(restarted, qPrintable(m_cluster.error()));
 
         // Each dealer had one call in flight when the database went; only that one may fail, and
@@ -167,8 +112,8 @@ private Q_SLOTS:
         QStringList failures;
         for (size_t d = 0; d < records.size(); ++d) {
             int failed = 0;
-            for (const CallRecord& r : records[d]) {
-                const bool order = r.method == QLatin1String("SiparisKaydet");
+            for (const DealerCall& r : records[d]) {
+                const bool order = r.isOrder();
                 if (order && r.answered) {
                     ++answeredOrders;
                     if (r.start >= up && firstOrderAfter < 0)
@@ -179,7 +124,7 @@ private Q_SLOTS:
                 if (order && r.error != QLatin1String("false"))
                     ++unsureOrders;
                 failures << QStringLiteral("%1 %2 %3-%4: %5")
-                                .arg(m_dealers.at(qsizetype(d)).first, r.method)
+                                .arg(m_dealers.at(qsizetype(d)).user, r.method)
                                 .arg(r.start)
                                 .arg(r.end)
                                 .arg(r.error);
@@ -199,9 +144,7 @@ private Q_SLOTS:
         QVERIFY(firstOrderAfter >= 0);
         QVERIFY2(firstOrderAfter <= 5000, qPrintable(QString::number(firstOrderAfter)));
         // An order answered true is stored once; one whose answer was lost may be stored or not.
-        const qint64 stored =
-            DatabaseCheck(m_cluster.url(QStringLiteral("b2b"))).value(countOrders).toLongLong() -
-            ordersBefore;
+        const qint64 stored = loadDealerOrders(database) - ordersBefore;
         QVERIFY2(stored >= answeredOrders && stored <= answeredOrders + unsureOrders,
                  qPrintable(QStringLiteral("%1 kayıtlı, %2 onaylı, %3 belirsiz")
                                 .arg(stored)

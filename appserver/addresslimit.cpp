@@ -1,0 +1,47 @@
+#include "appserver/addresslimit.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
+namespace zerda::appserver {
+
+QString addressText(const sockaddr* address) {
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        const in6_addr& a = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&a))
+            inet_ntop(AF_INET, a.s6_addr + 12, text, sizeof text);
+        else
+            inet_ntop(AF_INET6, &a, text, sizeof text);
+    }
+    return QString::fromLatin1(text);
+}
+
+bool AddressLimit::mayConnect(const sockaddr* address) {
+    const QString text = addressText(address);
+    if (m_unlimited.contains(text))
+        return true;
+    std::lock_guard lock(m_mutex);
+    return m_open.value(text) < m_perAddress;
+}
+
+void AddressLimit::opened(const sockaddr* address) {
+    const QString text = addressText(address);
+    std::lock_guard lock(m_mutex);
+    ++m_open[text];
+}
+
+void AddressLimit::closed(const sockaddr* address) {
+    const QString text = addressText(address);
+    std::lock_guard lock(m_mutex);
+    const auto it = m_open.find(text);
+    if (it == m_open.end())
+        return;
+    if (--*it <= 0)
+        m_open.erase(it);
+}
+
+}  // namespace zerda::appserver

@@ -1,0 +1,154 @@
+#include <httplib.h>
+#include <signal.h>
+
+#include <QProcess>
+#include <QStandardPaths>
+#include <QtTest>
+
+#include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/dealerload.h"
+
+namespace {
+
+constexpr int kDealers = 100;
+constexpr qint64 kReachMs = 10;
+
+// HAProxy with the configuration the operators' documents give, in front of two servers.
+class Balancer {
+public:
+    Balancer(int server1, int server2) : m_port(AppServerProcess::freePort()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("ZERDA_LISTEN"),
+                           QStringLiteral("127.0.0.1:%1").arg(m_port));
+        environment.insert(QStringLiteral("ZERDA_SERVER1"),
+                           QStringLiteral("127.0.0.1:%1").arg(server1));
+        environment.insert(QStringLiteral("ZERDA_SERVER2"),
+                           QStringLiteral("127.0.0.1:%1").arg(server2));
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        const QString haproxy = QStandardPaths::findExecutable(
+            QStringLiteral("haproxy"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
+        if (haproxy.isEmpty())
+            return;
+        m_process.start(
+            haproxy, {QStringLiteral("-db"), QStringLiteral("-f"),
+                      QStringLiteral(ZERDA_SOURCE_DIR "/packaging/haproxy/zerda-appserver.cfg")});
+        m_process.waitForStarted();
+    }
+    ~Balancer() {
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+    int port() const { return m_port; }
+    // Whether it answers the health URL through a server, within a few seconds.
+    bool ready() {
+        httplib::Client client("127.0.0.1", m_port);
+        for (int i = 0; i < 50 && m_process.state() == QProcess::Running; ++i) {
+            const auto reply = client.Get("/healthz");
+            if (reply && reply->status == 200)
+                return true;
+            QThread::msleep(100);
+        }
+        return false;
+    }
+    QString output() { return QString::fromLocal8Bit(m_process.readAll()); }
+
+private:
+    int m_port;
+    QProcess m_process;
+};
+
+// Whether the process has ended (a zombie not yet reaped has).
+bool gone(qint64 pid) {
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const qsizetype end = line.lastIndexOf(')');
+    return end < 0 || line.mid(end + 2, 1) == "Z";
+}
+
+}  // namespace
+
+// Two server processes on one database behind the documented HAProxy configuration: when one of
+// them dies, only the calls that were under way on it fail, none is answered 503, the next orders
+// go through the other, and an order answered true is stored once.
+class TestBalancer : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void deathOfOneProcessCostsOnlyItsCalls() {
+        AppServerProcess first(300);
+        QVERIFY(first.ready());
+        QList<LoadDealer> dealers;
+        {
+            const DatabaseCheck db(first.databasePath());
+            dealers = addLoadDealers(db, kDealers);
+        }
+        QCOMPARE(dealers.size(), kDealers);
+        const QStringList behindBalancer = {
+            QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1"),
+            QStringLiteral("--connections-per-address"), QStringLiteral("1000")};
+        QVERIFY(first.start(0, behindBalancer));
+        AppServerProcess second(first.databasePath(), 0);
+        QVERIFY(second.start(0, behindBalancer));
+        Balancer balancer(first.port(), second.port());
+        QVERIFY2(balancer.ready(), qPrintable(balancer.output()));
+
+        const qint64 ordersBefore = loadDealerOrders(first.databasePath());
+        qint64 killing = 0, killedAt = 0;
+        const auto calls =
+            DealerLoad(balancer.port(), dealers).run([&](const QElapsedTimer& clock) {
+                QTest::qWait(2000);
+                killing = clock.elapsed();
+                ::kill(pid_t(second.pid()), SIGKILL);
+                while (!gone(second.pid()))
+                    QThread::msleep(1);
+                killedAt = clock.elapsed();
+                QTest::qWait(5000);
+            });
+
+        int failed = 0, inFlight = 0, unsureOrders = 0, orders = 0, afterwards = 0;
+        QStringList failures;
+        for (const QList<DealerCall>& dealer : calls)
+            for (const DealerCall& c : dealer) {
+                // Under way on it: begun before it was seen gone, give or take the few ms a
+                // call takes from the dealer through the balancer to a server's socket.
+                const bool underWay = c.start <= killedAt + kReachMs && c.end >= killing;
+                inFlight += underWay;
+                if (c.isOrder() && c.answered) {
+                    ++orders;
+                    afterwards += c.start > killedAt;
+                }
+                if (c.answered)
+                    continue;
+                ++failed;
+                unsureOrders += c.isOrder() && c.error != QLatin1String("false");
+                failures << QStringLiteral("%1 %2-%3 (%4): %5")
+                                .arg(c.method)
+                                .arg(c.start)
+                                .arg(c.end)
+                                .arg(c.status)
+                                .arg(c.error);
+                QVERIFY2(c.status != 503, qPrintable(failures.last()));
+                QVERIFY2(
+                    underWay,
+                    qPrintable(
+                        QStringLiteral("%1 (öldürülme %2)").arg(failures.last()).arg(killedAt)));
+            }
+        qInfo("%d orders (%d after the kill), %d calls under way at the kill, %d failed", orders,
+              afterwards, inFlight, failed);
+        QVERIFY(afterwards > 0);
+        const qint64 stored = loadDealerOrders(first.databasePath()) - ordersBefore;
+        QVERIFY2(stored >= orders && stored <= orders + unsureOrders,
+                 qPrintable(QStringLiteral("%1 kayıtlı, %2 onaylı, %3 belirsiz")
+                                .arg(stored)
+                                .arg(orders)
+                                .arg(unsureOrders)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestBalancer)
+#include "tst_balancer.moc"
