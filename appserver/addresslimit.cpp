@@ -32,6 +32,7 @@ void AddressLimit::opened(const sockaddr* address) {
     const QString text = addressText(address);
     std::lock_guard lock(m_mutex);
     ++m_open[text];
+    ++m_total;
 }
 
 void AddressLimit::closed(const sockaddr* address) {
@@ -40,8 +41,14 @@ void AddressLimit::closed(const sockaddr* address) {
     const auto it = m_open.find(text);
     if (it == m_open.end())
         return;
+    --m_total;
     if (--*it <= 0)
         m_open.erase(it);
+}
+
+quint64 AddressLimit::total() {
+    std::lock_guard lock(m_mutex);
+    return m_total;
 }
 
 }  // namespace zerda::appserver

@@ -26,12 +26,15 @@ public:
     bool mayConnect(const sockaddr* address);
     void opened(const sockaddr* address);
     void closed(const sockaddr* address);
+    // The connections open now, from every address.
+    quint64 total();
 
 private:
     int m_perAddress;
     QStringList m_unlimited;
     std::mutex m_mutex;
     QHash<QString, int> m_open;
+    quint64 m_total = 0;
 };
 
 }  // namespace zerda::appserver

@@ -6,6 +6,7 @@
 
 #include "appserver/audit.h"
 #include "appserver/methods.h"
+#include "appserver/metrics.h"
 #include "appserver/sqltable.h"
 #include "protocol/decimal.h"
 #include "protocol/pricing.h"
@@ -402,6 +403,8 @@ void addBasketMethods(MethodTable& table) {
                     .exec();
                 saved = true;
             });
+            if (saved)
+                ++metrics().orders;
             reply.boolean(saved);
         });
 

@@ -17,12 +17,14 @@
 
 #include "appserver/audit.h"
 #include "appserver/commandline.h"
+#include "appserver/configfile.h"
 #include "appserver/copyto.h"
 #include "appserver/database.h"
 #include "appserver/demodata.h"
 #include "appserver/httpserver.h"
 #include "appserver/listings.h"
 #include "appserver/methods.h"
+#include "appserver/metrics.h"
 #include "appserver/orders.h"
 #include "appserver/outbox.h"
 #include "appserver/passwords.h"
@@ -74,6 +76,13 @@ const char* kUsage =
     "dengeleyiciler)\n"
     "                  [--request-deadline SANIYE]   (bir isteğin gelip bitmesi için en uzun "
     "süre, varsayılan 30)\n"
+    "                  [--workers N]   (istekleri yanıtlayan iş parçacıkları, varsayılan 8)\n"
+    "                  [--metrics-from ADRES[,ADRES]]  (/metrics okuyabilen adresler, varsayılan "
+    "127.0.0.1,::1)\n"
+    "                  [--request-log on|off]   (her istek için bir günlük satırı, varsayılan on)\n"
+    "  zerda-appserver --config AYAR_DOSYASI [...] KOMUT   (serve seçenekleri ve --db bir INI "
+    "dosyasından;\n"
+    "                  komut satırındakiler önce gelir)\n"
     "DOSYA bir SQLite dosyası ya da bir PostgreSQL veritabanının adresidir:\n"
     "  postgresql://KULLANICI@SUNUCU:KAPI/VERITABANI (eksik kısımlar PG* ortam "
     "değişkenlerinden)\n";
@@ -104,7 +113,11 @@ CommandLine parse(const QStringList& arguments) {
                                        QStringLiteral("--trusted-proxy"),
                                        QStringLiteral("--request-deadline"),
                                        QStringLiteral("--version"),
-                                       QStringLiteral("--valid-days")};
+                                       QStringLiteral("--valid-days"),
+                                       QStringLiteral("--config"),
+                                       QStringLiteral("--workers"),
+                                       QStringLiteral("--metrics-from"),
+                                       QStringLiteral("--request-log")};
     for (int i = 0; i < arguments.size(); ++i) {
         const QString& a = arguments.at(i);
         if (valued.contains(a)) {
@@ -119,6 +132,18 @@ CommandLine parse(const QStringList& arguments) {
             line.positional << a;
         }
     }
+    // The configuration file fills in what the command line leaves out.
+    if (line.options.contains(QStringLiteral("--config"))) {
+        const QHash<QString, QString> file =
+            readConfigFile(line.options.value(QStringLiteral("--config")));
+        for (auto it = file.cbegin(); it != file.cend(); ++it)
+            if (!line.options.contains(it.key()))
+                line.options.insert(it.key(), it.value());
+    }
+    for (auto it = line.options.cbegin(); it != line.options.cend(); ++it)
+        if (configurableOptions().contains(it.key()))
+            if (const QString why = complaintAbout(it.key(), it.value()); !why.isEmpty())
+                throw UsageError(QStringLiteral("%1: %2").arg(it.key(), why));
     line.database = line.options.value(QStringLiteral("--db"));
     refusePasswordIn(line.database);
     if (line.command.isEmpty())
@@ -425,6 +450,8 @@ int serve(const CommandLine& line) {
     PasswordAuthenticator authenticator(GuessPolicy{}, countsInDatabase(database));
     authenticator.onCheck = [&database](const QString& event, const QString& user,
                                         const QString& address) {
+        if (event == QLatin1String("hatali_sifre"))
+            ++metrics().failedLogins;
         audit(database, {event, user, address, QString()});
     };
     HttpServerOptions options;
@@ -435,6 +462,15 @@ int serve(const CommandLine& line) {
         options.trustedProxies << proxy.trimmed();
     options.connectionsPerAddress = line.number(QStringLiteral("--connections-per-address"),
                                                 options.connectionsPerAddress, 1, 100000);
+    options.workers = line.number(QStringLiteral("--workers"), options.workers, 1, 256);
+    if (line.options.contains(QStringLiteral("--metrics-from"))) {
+        options.metricsFrom.clear();
+        for (const QString& from : line.options.value(QStringLiteral("--metrics-from"))
+                                       .split(QLatin1Char(','), Qt::SkipEmptyParts))
+            options.metricsFrom << from.trimmed();
+    }
+    options.requestLog = line.options.value(QStringLiteral("--request-log"),
+                                            QStringLiteral("on")) == QLatin1String("on");
     options.requestDeadline = std::chrono::seconds(line.number(
         QStringLiteral("--request-deadline"),
         int(std::chrono::duration_cast<std::chrono::seconds>(options.requestDeadline).count()), 1,

@@ -19,6 +19,7 @@
 #include <memory>
 #include <thread>
 
+#include "appserver/metrics.h"
 #include "appserver/postgresschema.h"
 #include "appserver/schema.h"
 
@@ -42,6 +43,7 @@ void raiseDatabaseError(const QString& message, const QString& state, bool after
     if (state == QLatin1String("40001") || state == QLatin1String("40P01") ||
         (afterMendedFailure && state == QLatin1String("25P02")))
         throw SerializationFailure(message);
+    ++metrics().databaseErrors;
     throw Error(message);
 }
 
@@ -249,6 +251,7 @@ void Database::retireConnection() {
         }
     }
     held.retired = lost;
+    ++metrics().databaseReconnections;
     ++held.generations[m_connectionPrefix + QString::number(threadNumber())];
 }
 
@@ -325,9 +328,9 @@ QSqlDatabase Database::openPostgres(const QString& name) {
     db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kConnectTimeoutSeconds));
     // Once the database has been reached, a call that finds it away (restarting, recovering
     // after a crash) waits for it a while instead of failing at once.
-    const auto deadline = std::chrono::steady_clock::now() +
-                          (m_reached && !t_withoutWaiting ? m_reconnectWait
-                                                          : std::chrono::milliseconds(0));
+    const auto deadline =
+        std::chrono::steady_clock::now() +
+        (m_reached && !t_withoutWaiting ? m_reconnectWait : std::chrono::milliseconds(0));
     for (auto pause = std::chrono::milliseconds(50); !db.open();
          pause = std::min(pause * 2, std::chrono::milliseconds(500))) {
         if (std::chrono::steady_clock::now() + pause > deadline)
@@ -429,6 +432,7 @@ void Database::postgresTransaction(const std::function<void(QSqlDatabase&)>& wor
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             if (attempt >= kSerializationAttempts)
                 throw;
+            ++metrics().databaseRetries;
             std::this_thread::sleep_for(std::chrono::milliseconds(attempt * 5));
         } catch (const Error& e) {
             if (!postgresConnectionLost(db)) {
@@ -441,6 +445,7 @@ void Database::postgresTransaction(const std::function<void(QSqlDatabase&)>& wor
                                 .arg(e.message()));
             if (++reconnections > kReconnectionsPerTransaction)
                 throw;
+            ++metrics().databaseRetries;
         } catch (...) {
             QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
             throw;

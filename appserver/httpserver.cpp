@@ -23,7 +23,9 @@
 #include "appserver/callerror.h"
 #include "appserver/connectionwatch.h"
 #include "appserver/database.h"
+#include "appserver/delayedjobs.h"
 #include "appserver/methods.h"
+#include "appserver/metrics.h"
 #include "appserver/webpages.h"
 
 namespace zerda::appserver {
@@ -172,66 +174,6 @@ unsigned connectionLimit() {
 
 }  // namespace
 
-// Jobs to run once their time has come, on a thread of their own that only waits. Once closed,
-// the jobs still waiting and any added later run at once.
-class HttpServer::Later {
-public:
-    Later() : m_thread([this] { loop(); }) {}
-    ~Later() {
-        close();
-        m_thread.join();
-    }
-
-    void add(std::chrono::milliseconds delay, std::function<void()> job) {
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_closed) {
-                m_jobs.emplace(std::chrono::steady_clock::now() + delay, std::move(job));
-                m_changed.notify_one();
-                return;
-            }
-        }
-        job();
-    }
-
-    void close() {
-        std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> jobs;
-        {
-            std::lock_guard lock(m_mutex);
-            m_closed = true;
-            jobs.swap(m_jobs);
-            m_changed.notify_one();
-        }
-        for (auto& [at, job] : jobs)
-            job();
-    }
-
-private:
-    void loop() {
-        std::unique_lock lock(m_mutex);
-        while (!m_closed) {
-            if (m_jobs.empty()) {
-                m_changed.wait(lock);
-                continue;
-            }
-            const auto first = m_jobs.begin();
-            if (m_changed.wait_until(lock, first->first) == std::cv_status::no_timeout)
-                continue;
-            std::function<void()> job = std::move(m_jobs.begin()->second);
-            m_jobs.erase(m_jobs.begin());
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::multimap<std::chrono::steady_clock::time_point, std::function<void()>> m_jobs;
-    bool m_closed = false;
-    std::thread m_thread;
-};
-
 // The state of one request, from its headers until its answer has been sent.
 struct HttpServer::Exchange {
     HttpRequest request;
@@ -242,6 +184,20 @@ struct HttpServer::Exchange {
     bool refusedWhileComing = false;
     qint64 dropped = 0;
     std::atomic<bool> answered{false};
+    // For the request log and the metrics.
+    std::chrono::steady_clock::time_point arrived = std::chrono::steady_clock::now();
+    int status = 0;
+    qint64 bytesOut = 0;
+    QString incident;
+
+    // Queues the reply, noting what it was.
+    MHD_Result send(MHD_Connection* connection, const HttpReply& reply) {
+        status = reply.status;
+        bytesOut = reply.body.size();
+        if (status >= 500)
+            incident = incidentIn(reply.body);
+        return queue(connection, reply);
+    }
 };
 
 struct HttpCallbacks {
@@ -261,13 +217,13 @@ struct HttpCallbacks {
             if (length && std::strtoull(length, nullptr, 10) >
                               static_cast<unsigned long long>(HttpServer::kMostRequestBytes)) {
                 exchange->refused = true;
-                return queue(connection, tooLarge());
+                return exchange->send(connection, tooLarge());
             }
             return MHD_YES;
         }
         if (exchange->refusedWhileComing) {
             if (*uploadSize == 0)
-                return queue(connection, tooLarge());
+                return exchange->send(connection, tooLarge());
             // A sender that goes on far past the limit is cut off instead.
             exchange->dropped += qint64(*uploadSize);
             *uploadSize = 0;
@@ -292,7 +248,7 @@ struct HttpCallbacks {
             return MHD_YES;
         }
         if (exchange->answered)
-            return queue(connection, exchange->reply);
+            return exchange->send(connection, exchange->reply);
         collect(connection, exchange->request);
         server->behindProxy(exchange->request);
         return server->dispatch(connection, exchange) ? MHD_YES : MHD_NO;
@@ -300,7 +256,10 @@ struct HttpCallbacks {
 
     static void onCompleted(void* cls, MHD_Connection* connection, void** state,
                             MHD_RequestTerminationCode) {
-        delete static_cast<HttpServer::Exchange*>(*state);
+        auto* exchange = static_cast<HttpServer::Exchange*>(*state);
+        if (exchange)
+            static_cast<HttpServer*>(cls)->finished(*exchange);
+        delete exchange;
         *state = nullptr;
         static_cast<HttpServer*>(cls)->m_watch->answered(connection);
     }
@@ -364,7 +323,7 @@ HttpServer::HttpServer(Database& database, const MethodTable& methods, Authentic
       m_methods(methods),
       m_authenticator(authenticator),
       m_options(std::move(options)),
-      m_later(std::make_unique<Later>()),
+      m_later(std::make_unique<DelayedJobs>()),
       m_watch(std::make_unique<ConnectionWatch>(m_options.requestDeadline)),
       m_addressLimit(std::make_unique<AddressLimit>(std::max(1, m_options.connectionsPerAddress),
                                                     m_options.trustedProxies)) {
@@ -392,6 +351,18 @@ void HttpServer::routes() {
         QStringLiteral("/datasnap/rest/DSAdmin/GetPlatformName"),
         [](const HttpRequest&) {
             return HttpReply::json(200, R"({"result":["Zerda B2B Uygulama Sunucusu"]})");
+        },
+        Router::Speed::Quick);
+    // Numbers for the operators' monitoring, to the addresses they name alone.
+    m_router.get(
+        QStringLiteral("/metrics"),
+        [this](const HttpRequest& request) {
+            if (!m_options.metricsFrom.contains(request.remoteAddress))
+                return HttpReply{403, "text/plain; charset=utf-8", "izin yok\n", {}};
+            return HttpReply{200,
+                             "text/plain; version=0.0.4; charset=utf-8",
+                             metrics().text(m_addressLimit->total(), m_workers.activeThreadCount()),
+                             {}};
         },
         Router::Speed::Quick);
     // For a balancer's checks: 200 only while the database answers, at once either way.
@@ -477,15 +448,31 @@ HttpReply HttpServer::answer(const HttpRequest& request) const {
 
 bool HttpServer::dispatch(MHD_Connection* connection, Exchange* exchange) {
     if (m_router.isQuick(exchange->request))
-        return queue(connection, answer(exchange->request)) == MHD_YES;
+        return exchange->send(connection, answer(exchange->request)) == MHD_YES;
     std::lock_guard lock(m_mutex);
     if (m_stopping)
-        return queue(connection, HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"))) ==
-               MHD_YES;
+        return exchange->send(connection,
+                              HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"))) == MHD_YES;
     m_watch->answering(connection);
     MHD_suspend_connection(connection);
     m_workers.start([this, connection, exchange] { work(connection, exchange); });
     return true;
+}
+
+void HttpServer::finished(const Exchange& exchange) const {
+    const auto duration = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - exchange.arrived);
+    const QString method = callName(exchange.request.path);
+    metrics().call(method, exchange.status, duration);
+    // A balancer checks every second or so: its checks are counted, not logged.
+    if (!m_options.requestLog || method == QLatin1String("/healthz"))
+        return;
+    const QByteArray authorization = exchange.request.header("authorization");
+    logRequest({method, exchange.request.method,
+                authorization.isEmpty() ? QString() : parseBasicAuthorization(authorization).user,
+                exchange.request.remoteAddress, exchange.status, duration,
+                exchange.request.body.size() + exchange.dropped, exchange.bytesOut,
+                exchange.incident});
 }
 
 bool HttpServer::stopping() const {

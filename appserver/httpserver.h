@@ -17,6 +17,7 @@ struct MHD_Connection;
 namespace zerda::appserver {
 
 class AddressLimit;
+class DelayedJobs;
 class Authenticator;
 class ConnectionWatch;
 class Database;
@@ -40,6 +41,10 @@ struct HttpServerOptions {
     // Balancers whose X-Forwarded-For is believed: a request from one of these addresses is known
     // by the last address the header names, when that is an address.
     QStringList trustedProxies;
+    // The addresses that may read /metrics.
+    QStringList metricsFrom = {QStringLiteral("127.0.0.1"), QStringLiteral("::1")};
+    // One line in the log for each request.
+    bool requestLog = true;
 };
 
 // The server's HTTP side: method calls, the liveness call, the IP-lookup page and the web host's
@@ -73,7 +78,6 @@ public:
 private:
     friend struct HttpCallbacks;
     struct Exchange;
-    class Later;
     // Hands a complete request to a worker, or answers it at once while the server stops.
     bool dispatch(MHD_Connection* connection, Exchange* exchange);
     // The caller's address as a trusted balancer passes it on.
@@ -83,6 +87,8 @@ private:
     bool stopping() const;
     void routes();
     HttpReply callMethod(const HttpRequest& request) const;
+    // Counts and logs an ended request.
+    void finished(const Exchange& exchange) const;
     void shutDown();
 
     Database& m_database;
@@ -93,7 +99,7 @@ private:
     QByteArray m_key;
     Router m_router;
     QThreadPool m_workers;
-    std::unique_ptr<Later> m_later;
+    std::unique_ptr<DelayedJobs> m_later;
     std::unique_ptr<ConnectionWatch> m_watch;
     std::unique_ptr<AddressLimit> m_addressLimit;
     MHD_Daemon* m_daemon = nullptr;

@@ -9,6 +9,7 @@
 #include "appserver/audit.h"
 #include "appserver/database.h"
 #include "appserver/httpexchange.h"
+#include "appserver/metrics.h"
 #include "appserver/receipts.h"
 #include "protocol/decimal.h"
 #include "protocol/errors.h"
@@ -410,6 +411,7 @@ HttpReply pay(Database& database, const HttpRequest& req) {
                           {holder.sirano})
                        .toString();
         });
+        ++metrics().payments;
         audit(database, {QStringLiteral("odeme"), user, req.remoteAddress,
                          QStringLiteral("cari %1, %2 TL, makbuz %3")
                              .arg(paid.account.carino)
