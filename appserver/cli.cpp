@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "appserver/audit.h"
+#include "appserver/backup.h"
 #include "appserver/commandline.h"
 #include "appserver/configfile.h"
 #include "appserver/copyto.h"
@@ -48,6 +49,8 @@ const char* kUsage =
     "  zerda-appserver --db DOSYA outbox\n"
     "  zerda-appserver --db DOSYA export-mail NUMARA DOSYA.eml\n"
     "  zerda-appserver --db DOSYA copy-to postgresql://KULLANICI@SUNUCU:KAPI/VERITABANI\n"
+    "  zerda-appserver --db DOSYA backup YEDEK_DOSYASI   (sunucu çalışırken de)\n"
+    "  zerda-appserver --db DOSYA restore YEDEK_DOSYASI  (boş bir veritabanına)\n"
     "  zerda-appserver --db DOSYA promotions\n"
     "  zerda-appserver --db DOSYA set-scrolling-text METIN\n"
     "  zerda-appserver --db DOSYA add-announcement --title BASLIK [--action EYLEM] --picture "
@@ -384,6 +387,18 @@ int copyTo(const CommandLine& line) {
     return 0;
 }
 
+int backupCommand(const CommandLine& line) {
+    expectPositional(line, 1);
+    out() << backUp(line.database, line.positional.at(0)) << '\n';
+    return 0;
+}
+
+int restoreCommand(const CommandLine& line) {
+    expectPositional(line, 1);
+    out() << restore(line.database, line.positional.at(0)) << '\n';
+    return 0;
+}
+
 // One outbox entry saved as an e-mail file the administrator can open or pass on.
 int exportMail(const CommandLine& line) {
     expectPositional(line, 2);
@@ -537,6 +552,8 @@ constexpr Command kCommands[] = {
     {"users", listUsers, false},
     {"outbox", listOutbox, false},
     {"copy-to", copyTo, false},
+    {"backup", backupCommand, false},
+    {"restore", restoreCommand, false},
     {"export-mail", exportMail, false},
     {"promotions", listPromotions, false},
     {"set-scrolling-text", setScrollingTextCommand, true},

@@ -2,12 +2,17 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 #include "server/connection.h"
 #include "server/proxim.h"
 #include "support/appserverprocess.h"
+#include "support/databasecheck.h"
+#include "support/dealerload.h"
 #include "support/demosession.h"
 
 using namespace zerda;
@@ -32,6 +37,49 @@ double metric(const std::string& text, const QString& series) {
         if (line.startsWith(series + QLatin1Char(' ')))
             return line.mid(series.size() + 1).toDouble();
     return -1;
+}
+
+// Runs a command of the server on another database; its exit code, and what it wrote in `output`.
+int commandOn(const QString& database, const QStringList& arguments, QString* output) {
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(AppServerProcess::executable(),
+            QStringList{QStringLiteral("--db"), database} + arguments);
+    if (!p.waitForFinished(120000))
+        return -1;
+    *output = QString::fromUtf8(p.readAll());
+    return p.exitCode();
+}
+
+// Every table of a database with its rows, each row's values joined and the rows sorted: two
+// databases are alike when these are.
+QMap<QString, QStringList> everyTable(const QString& database) {
+    const DatabaseCheck db(database);
+    const bool postgres = database.startsWith(QLatin1String("postgresql:"));
+    QStringList tables;
+    QSqlQuery names(db.database());
+    names.exec(postgres ? QStringLiteral("SELECT table_name FROM information_schema.tables WHERE "
+                                         "table_schema = current_schema() AND table_type = "
+                                         "'BASE TABLE'")
+                        : QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND "
+                                         "name NOT LIKE 'sqlite_%'"));
+    while (names.next())
+        tables << names.value(0).toString();
+    QMap<QString, QStringList> all;
+    for (const QString& table : tables) {
+        QStringList rows;
+        QSqlQuery q(db.database());
+        q.exec(QStringLiteral("SELECT * FROM %1").arg(table));
+        while (q.next()) {
+            QStringList values;
+            for (int c = 0; c < q.record().count(); ++c)
+                values << QString::fromLatin1(q.value(c).toByteArray().toHex());
+            rows << values.join(QLatin1Char('|'));
+        }
+        rows.sort();
+        all.insert(table, rows);
+    }
+    return all;
 }
 
 QString writtenFile(const QTemporaryDir& dir, const QString& name, const QByteArray& content) {
@@ -170,6 +218,70 @@ private Q_SLOTS:
         const auto health = other.Get("/healthz");
         QVERIFY(health && health->status == 200);
         QVERIFY(requestLines(server.serverOutput()).isEmpty());
+    }
+
+    // A backup taken while dealers order is one moment of the database, whole: every order with
+    // its lines. One taken after restores into an empty database with every table as it was.
+    // Neither goes into a database that holds data, and a backup never overwrites a file.
+    void backupUnderLoadRestoresEveryTable() {
+        AppServerProcess server(300);
+        QVERIFY(server.ready());
+        QList<LoadDealer> dealers;
+        {
+            const DatabaseCheck db(server.databasePath());
+            dealers = addLoadDealers(db, 10);
+        }
+        QVERIFY(server.start());
+        const qint64 ordersBefore = loadDealerOrders(server.databasePath());
+        const QString during = m_dir.filePath(QStringLiteral("yuk.yedek"));
+        QString output;
+        int backedUp = -1;
+        DealerLoad(server.port(), dealers).run([&](const QElapsedTimer&) {
+            QTest::qWait(800);
+            backedUp = server.command({QStringLiteral("backup"), during}, &output);
+            QTest::qWait(800);
+        });
+        QVERIFY2(backedUp == 0, qPrintable(output));
+        QVERIFY2(
+            QFileInfo(during).permissions() == (QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::ReadUser | QFileDevice::WriteUser),
+            qPrintable(output));
+        const qint64 ordersAfter = loadDealerOrders(server.databasePath());
+        QVERIFY(ordersAfter > ordersBefore);
+
+        const QString moment = AppServerProcess::newDatabase(m_dir, QStringLiteral("an.db"));
+        QVERIFY2(commandOn(moment, {QStringLiteral("restore"), during}, &output) == 0,
+                 qPrintable(output));
+        {
+            const DatabaseCheck db(moment);
+            const qint64 orders = loadDealerOrders(moment);
+            QVERIFY2(orders >= ordersBefore && orders <= ordersAfter, qPrintable(output));
+            QCOMPARE(db.value(QStringLiteral("SELECT COUNT(*) FROM siparisler o WHERE NOT EXISTS "
+                                             "(SELECT 1 FROM siparis_satirlari l WHERE "
+                                             "l.siparisno = o.siparisno)"))
+                         .toInt(),
+                     0);
+        }
+
+        const QString after = m_dir.filePath(QStringLiteral("son.yedek"));
+        QVERIFY2(server.command({QStringLiteral("backup"), after}, &output) == 0,
+                 qPrintable(output));
+        QString errors;
+        QCOMPARE(server.command({QStringLiteral("backup"), after}, &output, &errors), 1);
+        QVERIFY2(errors.contains(QStringLiteral("dosya zaten var")), qPrintable(errors));
+        const QString copy = AppServerProcess::newDatabase(m_dir, QStringLiteral("kopya.db"));
+        QVERIFY2(commandOn(copy, {QStringLiteral("restore"), after}, &output) == 0,
+                 qPrintable(output));
+        server.stop();
+        const QMap<QString, QStringList> source = everyTable(server.databasePath());
+        const QMap<QString, QStringList> restored = everyTable(copy);
+        QVERIFY(source.contains(QStringLiteral("siparisler")) && source.size() > 20);
+        QCOMPARE(restored.keys(), source.keys());
+        for (auto it = source.cbegin(); it != source.cend(); ++it)
+            QVERIFY2(restored.value(it.key()) == it.value(), qPrintable(it.key()));
+
+        QCOMPARE(commandOn(copy, {QStringLiteral("restore"), after}, &output), 1);
+        QVERIFY2(output.contains(QStringLiteral("boş değil")), qPrintable(output));
     }
 };
 
