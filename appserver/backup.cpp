@@ -25,7 +25,7 @@ namespace {
 
 // PostgreSQL's own program of the name: on the PATH, or the newest of Debian's versions.
 QString postgresProgram(const QString& name) {
-    const QString onPath = QStandardPaths::findExecutable(name);
+    QString onPath = QStandardPaths::findExecutable(name);
     if (!onPath.isEmpty())
         return onPath;
     QDir root(QStringLiteral("/usr/lib/postgresql"));
