@@ -55,6 +55,13 @@ void audit(Database& database, const AuditEvent& event, AuditLog log) {
     }
 }
 
+void logEvent(const QString& event, const QString& detail) {
+    toLog(QJsonObject{
+        {QStringLiteral("zaman"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs)},
+        {QStringLiteral("olay"), event},
+        {QStringLiteral("ayrinti"), oneLine(detail)}});
+}
+
 QString reportIncident(const QString& where, const QString& details) {
     const QString number = QStringLiteral("%1")
                                .arg(QRandomGenerator::system()->generate(), 8, 16, QLatin1Char('0'))

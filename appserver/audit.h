@@ -26,6 +26,9 @@ void audit(Database& database, const AuditEvent& event, AuditLog log = AuditLog:
 // and gives the message the caller gets instead: the number, and nothing of the details.
 QString reportIncident(const QString& where, const QString& details);
 
+// A line in the log only: an event of the server itself (a reload), with what came of it.
+void logEvent(const QString& event, const QString& detail);
+
 // The latest `last` events, oldest first, one line each.
 QStringList auditLines(QSqlDatabase db, int last);
 

@@ -445,18 +445,36 @@ int approveRequest(const CommandLine& line) {
     return 0;
 }
 
+// A renewed certificate, read on SIGHUP; a bad one is reported and the current one kept.
+void reloadCertificate(HttpServer& server) {
+    if (!server.secure()) {
+        logEvent(QStringLiteral("yeniden_yukleme"),
+                 QStringLiteral("HTTPS kapalı; yeniden okunacak sertifika yok"));
+        return;
+    }
+    try {
+        server.reloadCertificate();
+        logEvent(QStringLiteral("yeniden_yukleme"), QStringLiteral("sertifika yeniden okundu"));
+    } catch (const Error& e) {
+        logEvent(QStringLiteral("yeniden_yukleme_hatasi"),
+                 QStringLiteral("%1; eski sertifika kullanılmaya devam ediyor").arg(e.message()));
+    }
+}
+
 int serve(const CommandLine& line) {
     expectPositional(line, 0);
     const QString address =
         line.options.value(QStringLiteral("--listen"), QStringLiteral("127.0.0.1"));
     const int port = line.number(QStringLiteral("--port"), 9090, 0, 65535);
 
-    // SIGTERM and SIGINT are taken by one thread that stops the server; every other thread,
-    // the workers included, has them blocked.
+    // SIGTERM and SIGINT are taken by one thread that stops the server, and SIGHUP by the same
+    // thread, which reads the certificate again; every other thread, the workers included, has
+    // them blocked.
     sigset_t stopSignals;
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGTERM);
     sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGHUP);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     Database database(line.database);
@@ -497,7 +515,8 @@ int serve(const CommandLine& line) {
     std::atomic<bool> finished{false};
     std::thread signalWaiter([&] {
         int signal = 0;
-        sigwait(&stopSignals, &signal);
+        while (sigwait(&stopSignals, &signal) == 0 && signal == SIGHUP && !finished)
+            reloadCertificate(server);
         while (!finished) {
             server.stop();
             std::this_thread::sleep_for(std::chrono::milliseconds(50));

@@ -26,6 +26,7 @@
 #include "appserver/delayedjobs.h"
 #include "appserver/methods.h"
 #include "appserver/metrics.h"
+#include "appserver/tlscredentials.h"
 #include "appserver/webpages.h"
 
 namespace zerda::appserver {
@@ -59,16 +60,6 @@ QString methodNameFromPath(QString segment) {
 HttpReply tooLarge() {
     return HttpReply::error(413, QStringLiteral("İstek çok büyük: en çok %1 KB kabul edilir")
                                      .arg(HttpServer::kMostRequestBytes / 1024));
-}
-
-QByteArray readPem(const QString& path, const QString& what) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw Error(QStringLiteral("%1 okunamadı: %2 (%3)").arg(what, path, file.errorString()));
-    QByteArray bytes = file.read(1024 * 1024);
-    if (!bytes.contains("-----BEGIN "))
-        throw Error(QStringLiteral("%1 PEM biçiminde değil: %2").arg(what, path));
-    return bytes;
 }
 
 MHD_Result addValue(void* target, MHD_ValueKind, const char* key, const char* value) {
@@ -329,10 +320,8 @@ HttpServer::HttpServer(Database& database, const MethodTable& methods, Authentic
                                                     m_options.trustedProxies)) {
     if (m_options.tlsCertificate.isEmpty() != m_options.tlsKey.isEmpty())
         throw Error(QStringLiteral("HTTPS için hem sertifika hem anahtar dosyası gerekli"));
-    if (!m_options.tlsCertificate.isEmpty()) {
-        m_certificate = readPem(m_options.tlsCertificate, QStringLiteral("Sertifika"));
-        m_key = readPem(m_options.tlsKey, QStringLiteral("Sertifikanın anahtarı"));
-    }
+    if (!m_options.tlsCertificate.isEmpty())
+        m_tls = std::make_unique<TlsCredentials>(m_options.tlsCertificate, m_options.tlsKey);
     m_workers.setMaxThreadCount(std::max(1, m_options.workers));
     // Workers keep their database connections; a pool that let threads go would reopen them.
     m_workers.setExpiryTimeout(-1);
@@ -475,6 +464,11 @@ void HttpServer::finished(const Exchange& exchange) const {
                 exchange.incident});
 }
 
+void HttpServer::reloadCertificate() {
+    if (m_tls)
+        m_tls->reload();
+}
+
 bool HttpServer::stopping() const {
     std::lock_guard lock(m_mutex);
     return m_stopping;
@@ -519,8 +513,9 @@ void HttpServer::bind(const QString& address, int port) {
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&HttpCallbacks::onConnection), this},
     };
     if (secure()) {
-        options.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, m_certificate.data()});
-        options.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, m_key.data()});
+        // The certificate of each handshake is the current one: a renewal is read while serving.
+        options.push_back({MHD_OPTION_HTTPS_CERT_CALLBACK, 0,
+                           reinterpret_cast<void*>(&TlsCredentials::retrieve)});
         options.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(kTlsPriorities)});
     }
     options.push_back({MHD_OPTION_END, 0, nullptr});

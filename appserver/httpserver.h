@@ -18,6 +18,7 @@ namespace zerda::appserver {
 
 class AddressLimit;
 class DelayedJobs;
+class TlsCredentials;
 class Authenticator;
 class ConnectionWatch;
 class Database;
@@ -61,7 +62,10 @@ public:
     HttpServer(const HttpServer&) = delete;
     HttpServer& operator=(const HttpServer&) = delete;
 
-    bool secure() const { return !m_certificate.isEmpty(); }
+    bool secure() const { return m_tls != nullptr; }
+    // Reads the certificate and its key again, for the handshakes to come; raises Error and keeps
+    // the current ones when the files are not good. Nothing without HTTPS.
+    void reloadCertificate();
     // Starts accepting on the address (port 0 takes a free one); raises Error when the address
     // can't be bound or the server can't start.
     void bind(const QString& address, int port);
@@ -95,8 +99,7 @@ private:
     const MethodTable& m_methods;
     Authenticator& m_authenticator;
     HttpServerOptions m_options;
-    QByteArray m_certificate;
-    QByteArray m_key;
+    std::unique_ptr<TlsCredentials> m_tls;
     Router m_router;
     QThreadPool m_workers;
     std::unique_ptr<DelayedJobs> m_later;

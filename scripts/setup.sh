@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6opengl6-dev qt6-webengine-dev
   postgresql libpq-dev haproxy
-  dpkg-dev systemd appstream
+  dpkg-dev systemd appstream libgnutls28-dev
   libgl-dev
   qtkeychain-qt6-dev
   libcpp-httplib-dev libmicrohttpd-dev qt6-translations-l10n libsqlite3-dev libsodium-dev rapidjson-dev libjpeg62-turbo-dev libgif-dev libgsf-1-dev libfreexl-dev libssl-dev zlib1g-dev libbrotli-dev libcairo2-dev poppler-utils

@@ -386,8 +386,9 @@ private Q_SLOTS:
                      qPrintable(e.message()));
             QTRY_VERIFY(server.serverOutput().contains(number));
             QString line;
+            // The incident's own line; the request's line names its number too.
             for (const QString& l : server.serverOutput().split(QLatin1Char('\n')))
-                if (l.contains(number))
+                if (l.contains(number) && l.contains(QStringLiteral("\"olay\":\"hata\"")))
                     line = l;
             QVERIFY2(line.contains(QStringLiteral("duyurular")), qPrintable(line));
         }

@@ -1,4 +1,5 @@
 #include <httplib.h>
+#include <signal.h>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -6,11 +7,14 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QSslCertificate>
+#include <QSslSocket>
 #include <QtTest>
 
 #include "server/connection.h"
 #include "server/proxim.h"
 #include "support/appserverprocess.h"
+#include "support/certificates.h"
 #include "support/databasecheck.h"
 #include "support/dealerload.h"
 #include "support/demosession.h"
@@ -282,6 +286,68 @@ private Q_SLOTS:
 
         QCOMPARE(commandOn(copy, {QStringLiteral("restore"), after}, &output), 1);
         QVERIFY2(output.contains(QStringLiteral("boş değil")), qPrintable(output));
+    }
+
+    // SIGHUP reads a renewed certificate: new connections get it, one already open goes on with
+    // the old one, and a certificate that does not match its key is refused with the current one
+    // kept.
+    void renewedCertificateIsReadOnHangUp() {
+        QVERIFY(makeCertificate(m_dir, QStringLiteral("eski"), QStringLiteral("IP:127.0.0.1")));
+        QVERIFY(makeCertificate(m_dir, QStringLiteral("yeni"), QStringLiteral("IP:127.0.0.1")));
+        auto place = [&](const QString& certificate, const QString& key) {
+            for (const auto& [from, to] :
+                 {std::pair{certificate + QStringLiteral(".pem"), QStringLiteral("canli.pem")},
+                  std::pair{key + QStringLiteral(".key"), QStringLiteral("canli.key")}}) {
+                QFile::remove(m_dir.filePath(to));
+                QFile::copy(m_dir.filePath(from), m_dir.filePath(to));
+            }
+        };
+        auto digestOf = [&](const QString& name) {
+            QFile file(m_dir.filePath(name + QStringLiteral(".pem")));
+            file.open(QIODevice::ReadOnly);
+            return QSslCertificate(file.readAll()).digest(QCryptographicHash::Sha256);
+        };
+        place(QStringLiteral("eski"), QStringLiteral("eski"));
+        AppServerProcess server(10);
+        QVERIFY(server.ready());
+        QVERIFY(server.start(0, tlsOptions(m_dir, QStringLiteral("canli"))));
+        auto connect = [&](QSslSocket& socket) {
+            socket.setPeerVerifyMode(QSslSocket::VerifyNone);
+            socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), quint16(server.port()));
+            return socket.waitForEncrypted(10000);
+        };
+        auto reloaded = [&](const char* event) {
+            ::kill(pid_t(server.pid()), SIGHUP);
+            return QTest::qWaitFor(
+                [&] { return server.serverOutput().count(QLatin1String(event)) > 0; }, 10000);
+        };
+        QSslSocket open;
+        QVERIFY(connect(open));
+        QCOMPARE(open.peerCertificate().digest(QCryptographicHash::Sha256),
+                 digestOf(QStringLiteral("eski")));
+
+        place(QStringLiteral("yeni"), QStringLiteral("yeni"));
+        QVERIFY(reloaded("sertifika yeniden okundu"));
+        QSslSocket renewed;
+        QVERIFY(connect(renewed));
+        QCOMPARE(renewed.peerCertificate().digest(QCryptographicHash::Sha256),
+                 digestOf(QStringLiteral("yeni")));
+        // The connection opened before goes on.
+        open.write("GET /healthz HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                open.waitForReadyRead(100);
+                return open.peek(64).startsWith("HTTP/1.1 200");
+            },
+            10000));
+
+        place(QStringLiteral("eski"), QStringLiteral("yeni"));
+        QVERIFY(reloaded("yeniden_yukleme_hatasi"));
+        QVERIFY(server.serverOutput().contains(QStringLiteral("birbirine ait değil")));
+        QSslSocket after;
+        QVERIFY(connect(after));
+        QCOMPARE(after.peerCertificate().digest(QCryptographicHash::Sha256),
+                 digestOf(QStringLiteral("yeni")));
     }
 };
 
