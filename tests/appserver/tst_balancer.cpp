@@ -8,11 +8,12 @@
 #include "support/appserverprocess.h"
 #include "support/databasecheck.h"
 #include "support/dealerload.h"
+#include "support/timing.h"
 
 namespace {
 
 constexpr int kDealers = 100;
-constexpr qint64 kReachMs = 10;
+const qint64 kReachMs = timeLimit(10);
 
 // HAProxy with the configuration the operators' documents give, in front of two servers.
 class Balancer {

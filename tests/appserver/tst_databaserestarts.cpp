@@ -14,6 +14,7 @@
 #include "support/dealerload.h"
 #include "support/demosession.h"
 #include "support/postgrescluster.h"
+#include "support/timing.h"
 
 using namespace zerda;
 
@@ -76,7 +77,7 @@ private Q_SLOTS:
         QVERIFY2(restarted, qPrintable(m_cluster.error()));
         QVERIFY2(seen.contains(503) && seen.last() == 200, qPrintable(QDebug::toString(seen)));
         QVERIFY2(!seen.contains(-1), qPrintable(QDebug::toString(seen)));
-        QVERIFY2(slowest < 1000, qPrintable(QString::number(slowest)));
+        QVERIFY2(slowest < timeLimit(1000), qPrintable(QString::number(slowest)));
     }
 
     void ordersGoOnThroughARestart_data() {
@@ -142,7 +143,7 @@ private Q_SLOTS:
             "(down %lld ms)",
             qPrintable(mode), answeredOrders, qint64(failures.size()), firstOrderAfter, up - down);
         QVERIFY(firstOrderAfter >= 0);
-        QVERIFY2(firstOrderAfter <= 5000, qPrintable(QString::number(firstOrderAfter)));
+        QVERIFY2(firstOrderAfter <= timeLimit(5000), qPrintable(QString::number(firstOrderAfter)));
         // An order answered true is stored once; one whose answer was lost may be stored or not.
         const qint64 stored = loadDealerOrders(database) - ordersBefore;
         QVERIFY2(stored >= answeredOrders && stored <= answeredOrders + unsureOrders,
