@@ -161,16 +161,7 @@ private Q_SLOTS:
             c->Open();
             QVERIFY_THROWS_EXCEPTION(ServerError, TServerMethods1Client(*c).KargoVer());
         }
-        auto c = connectionTo(server.port());
-        c->setCredentials(QStringLiteral("DEMO"), kDemoPassword);
-        c->Open();
-        TServerMethods1Client proxy(*c);
-        const auto session = proxy.BuyukGetir(QStringLiteral("WS-7A12"));
-        QVERIFY(session);
-        proxy.SepetEkle2(session, session->CARINO(), 5, QString(), QString(), 2, 20, 0, 0,
-                         session->Sirano(), 0, 0, 0, 0);
-        QVERIFY(proxy.SiparisKaydet(session, session->CARINO(), 1, 4, QStringLiteral("günlük"),
-                                    session->Sirano(), 7));
+        QVERIFY(orderAsDemo(server.port(), 5, QStringLiteral("günlük")));
 
         const auto after = web.Get("/metrics");
         QVERIFY(after && after->status == 200);

@@ -77,17 +77,7 @@ private Q_SLOTS:
                    {QStringLiteral("--db"), database, QStringLiteral("bind-workstation"),
                     QStringLiteral("WS-7A12"), QStringLiteral("DEMO")});
         QVERIFY(bind.waitForFinished(30000) && bind.exitCode() == 0);
-        auto order = [&] {
-            auto c = connectionTo(port);
-            c->setCredentials(QStringLiteral("DEMO"), kDemoPassword);
-            c->Open();
-            TServerMethods1Client proxy(*c);
-            const auto session = proxy.BuyukGetir(QStringLiteral("WS-7A12"));
-            proxy.SepetEkle2(session, session->CARINO(), 7, QString(), QString(), 1, 20, 0, 0,
-                             session->Sirano(), 0, 0, 0, 0);
-            return proxy.SiparisKaydet(session, session->CARINO(), 1, 4, QStringLiteral("küme"),
-                                       session->Sirano(), 7);
-        };
+        auto order = [&] { return orderAsDemo(port, 7, QStringLiteral("küme")); };
         QVERIFY(order());
         const qint64 first = pidIn(dir.filePath(QStringLiteral("s1.pid")));
         const qint64 second = pidIn(dir.filePath(QStringLiteral("s2.pid")));

@@ -217,16 +217,7 @@ private Q_SLOTS:
             15000));
         QVERIFY2(log.contains(QStringLiteral("dinliyor")), qPrintable(log));
 
-        auto c = connectionTo(port);
-        c->setCredentials(QStringLiteral("DEMO"), kDemoPassword);
-        c->Open();
-        TServerMethods1Client proxy(*c);
-        const auto session = proxy.BuyukGetir(QStringLiteral("WS-7A12"));
-        QVERIFY(session);
-        proxy.SepetEkle2(session, session->CARINO(), 3, QString(), QString(), 1, 20, 0, 0,
-                         session->Sirano(), 0, 0, 0, 0);
-        QVERIFY(proxy.SiparisKaydet(session, session->CARINO(), 1, 4, QStringLiteral("paket"),
-                                    session->Sirano(), 7));
+        QVERIFY(orderAsDemo(port, 3, QStringLiteral("paket")));
         httplib::Client web("127.0.0.1", port);
         const auto metrics = web.Get("/metrics");
         QVERIFY(metrics && metrics->status == 200);

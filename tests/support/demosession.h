@@ -56,6 +56,22 @@ inline std::unique_ptr<zerda::Connection> connectionTo(int port, const QString& 
     return c;
 }
 
+// A whole order of the demo user DEMO on the fixture workstation WS-7A12, as the program places
+// it: log in, put the item in the basket, send the basket with the note. Whether it was taken;
+// raises Error when a call fails.
+inline bool orderAsDemo(int port, int stokno, const QString& note) {
+    auto c = connectionTo(port);
+    c->setCredentials(QStringLiteral("DEMO"), kDemoPassword);
+    c->Open();
+    zerda::TServerMethods1Client proxy(*c);
+    const auto session = proxy.BuyukGetir(QStringLiteral("WS-7A12"));
+    if (!session)
+        return false;
+    proxy.SepetEkle2(session, session->CARINO(), stokno, QString(), QString(), 1, 20, 0, 0,
+                     session->Sirano(), 0, 0, 0, 0);
+    return proxy.SiparisKaydet(session, session->CARINO(), 1, 4, note, session->Sirano(), 7);
+}
+
 // The workstation each demo user is bound to by bindDemoUsers.
 inline QString workstationOf(const QString& user) {
     return QStringLiteral("WS-") + user;
