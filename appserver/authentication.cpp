@@ -154,7 +154,7 @@ private:
     QHash<QString, Clock::time_point> m_known;
 };
 
-qint64 milliseconds(GuessCounts::Clock::time_point at) {
+qint64 epochMilliseconds(GuessCounts::Clock::time_point at) {
     return std::chrono::duration_cast<std::chrono::milliseconds>(at.time_since_epoch()).count();
 }
 
@@ -171,18 +171,18 @@ public:
         Query& q = keptQuery(m_database.connection(),
                              QStringLiteral("SELECT hatalar FROM giris_denemeleri WHERE "
                                             "anahtar = ? AND son >= ?"));
-        q.bind(key).bind(milliseconds(at - window)).exec();
+        q.bind(key).bind(epochMilliseconds(at - window)).exec();
         const int n = q.next() ? q.value(0).toInt() : 0;
         q.finish();
         return n;
     }
     int count(const QStringList& keys, Clock::time_point at, std::chrono::seconds window) override {
-        const qint64 now = milliseconds(at), since = milliseconds(at - window);
+        const qint64 now = epochMilliseconds(at), since = epochMilliseconds(at - window);
         int counted = 0;
         m_database.transaction([&](QSqlDatabase& db) {
             if (++m_counted % 256 == 0)
                 Query(db, QStringLiteral("DELETE FROM giris_denemeleri WHERE son < ? AND sira < ?"))
-                    .bind(milliseconds(at - kKeptFor))
+                    .bind(epochMilliseconds(at - kKeptFor))
                     .bind(now)
                     .exec();
             Query update(db, QStringLiteral("UPDATE giris_denemeleri SET hatalar = CASE WHEN "
@@ -225,15 +225,15 @@ public:
                 return;
             if (next.isValid())
                 Query(db, QStringLiteral("UPDATE giris_denemeleri SET sira = ? WHERE anahtar = ?"))
-                    .bind(milliseconds(t + spacing))
+                    .bind(epochMilliseconds(t + spacing))
                     .bind(key)
                     .exec();
             else
                 Query(db, QStringLiteral("INSERT INTO giris_denemeleri (anahtar, hatalar, son, "
                                          "sira) VALUES (?, 0, ?, ?)"))
                     .bind(key)
-                    .bind(milliseconds(at))
-                    .bind(milliseconds(t + spacing))
+                    .bind(epochMilliseconds(at))
+                    .bind(epochMilliseconds(t + spacing))
                     .exec();
             turn = t;
         });
@@ -243,7 +243,7 @@ public:
         Query& q = keptQuery(m_database.connection(),
                              QStringLiteral("SELECT 1 FROM giris_adresleri WHERE kullanici = ? "
                                             "AND adres = ? AND son >= ?"));
-        q.bind(user).bind(address).bind(milliseconds(since)).exec();
+        q.bind(user).bind(address).bind(epochMilliseconds(since)).exec();
         const bool found = q.next();
         q.finish();
         return found;
@@ -252,13 +252,13 @@ public:
         m_database.transaction([&](QSqlDatabase& db) {
             Query update(db, QStringLiteral("UPDATE giris_adresleri SET son = ? WHERE kullanici "
                                             "= ? AND adres = ?"));
-            update.bind(milliseconds(at)).bind(user).bind(address).exec();
+            update.bind(epochMilliseconds(at)).bind(user).bind(address).exec();
             if (update.raw().numRowsAffected() == 0)
                 Query(db, QStringLiteral("INSERT INTO giris_adresleri (kullanici, adres, son) "
                                          "VALUES (?, ?, ?)"))
                     .bind(user)
                     .bind(address)
-                    .bind(milliseconds(at))
+                    .bind(epochMilliseconds(at))
                     .exec();
         });
     }
