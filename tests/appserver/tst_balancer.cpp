@@ -12,7 +12,12 @@
 
 namespace {
 
-constexpr int kDealers = 100;
+// 100 dealers in the test run; ZERDA_BALANCER_DEALERS measures with more.
+int dealerCount() {
+    bool ok = false;
+    const int count = qEnvironmentVariableIntValue("ZERDA_BALANCER_DEALERS", &ok);
+    return ok && count > 0 ? count : 100;
+}
 const qint64 kReachMs = timeLimit(10);
 
 // HAProxy with the configuration the operators' documents give, in front of two servers.
@@ -32,9 +37,11 @@ public:
             QStringLiteral("haproxy"), {QStringLiteral("/usr/sbin"), QStringLiteral("/usr/bin")});
         if (haproxy.isEmpty())
             return;
-        m_process.start(
-            haproxy, {QStringLiteral("-db"), QStringLiteral("-f"),
-                      QStringLiteral(ZERDA_SOURCE_DIR "/packaging/haproxy/zerda-appserver.cfg")});
+        // The documented configuration; ZERDA_BALANCER_CONFIG measures another against it.
+        const QString config = qEnvironmentVariable(
+            "ZERDA_BALANCER_CONFIG",
+            QStringLiteral(ZERDA_SOURCE_DIR "/packaging/haproxy/zerda-appserver.cfg"));
+        m_process.start(haproxy, {QStringLiteral("-db"), QStringLiteral("-f"), config});
         m_process.waitForStarted();
     }
     ~Balancer() {
@@ -86,12 +93,13 @@ private Q_SLOTS:
         QList<LoadDealer> dealers;
         {
             const DatabaseCheck db(first.databasePath());
-            dealers = addLoadDealers(db, kDealers);
+            dealers = addLoadDealers(db, dealerCount());
         }
-        QCOMPARE(dealers.size(), kDealers);
-        const QStringList behindBalancer = {
-            QStringLiteral("--trusted-proxy"), QStringLiteral("127.0.0.1"),
-            QStringLiteral("--connections-per-address"), QStringLiteral("1000")};
+        QCOMPARE(dealers.size(), dealerCount());
+        // The servers' limit of connections per address stays at its default: the balancer's
+        // own address is not held to it.
+        const QStringList behindBalancer = {QStringLiteral("--trusted-proxy"),
+                                            QStringLiteral("127.0.0.1")};
         QVERIFY(first.start(0, behindBalancer));
         AppServerProcess second(first.databasePath(), 0);
         QVERIFY(second.start(0, behindBalancer));
@@ -112,7 +120,7 @@ private Q_SLOTS:
             });
 
         int failed = 0, inFlight = 0, unsureOrders = 0, orders = 0, afterwards = 0;
-        QStringList failures;
+        QStringList wrong;  // failures of calls not under way on it, and 503s
         for (const QList<DealerCall>& dealer : calls)
             for (const DealerCall& c : dealer) {
                 // Under way on it: begun before it was seen gone, give or take the few ms a
@@ -127,20 +135,20 @@ private Q_SLOTS:
                     continue;
                 ++failed;
                 unsureOrders += c.isOrder() && c.error != QLatin1String("false");
-                failures << QStringLiteral("%1 %2-%3 (%4): %5")
-                                .arg(c.method)
-                                .arg(c.start)
-                                .arg(c.end)
-                                .arg(c.status)
-                                .arg(c.error);
-                QVERIFY2(c.status != 503, qPrintable(failures.last()));
-                QVERIFY2(
-                    underWay,
-                    qPrintable(
-                        QStringLiteral("%1 (öldürülme %2)").arg(failures.last()).arg(killedAt)));
+                if (c.status == 503 || !underWay)
+                    wrong << QStringLiteral("%1 %2-%3 (%4): %5 (öldürülme %6)")
+                                 .arg(c.method)
+                                 .arg(c.start)
+                                 .arg(c.end)
+                                 .arg(c.status)
+                                 .arg(c.error)
+                                 .arg(killedAt);
             }
-        qInfo("%d orders (%d after the kill), %d calls under way at the kill, %d failed", orders,
-              afterwards, inFlight, failed);
+        qInfo(
+            "%d orders (%d after the kill), %d calls under way at the kill, %d failed, %lld of "
+            "them not under way or 503",
+            orders, afterwards, inFlight, failed, qint64(wrong.size()));
+        QVERIFY2(wrong.isEmpty(), qPrintable(wrong.mid(0, 10).join(QLatin1Char('\n'))));
         QVERIFY(afterwards > 0);
         const qint64 stored = loadDealerOrders(first.databasePath()) - ordersBefore;
         QVERIFY2(stored >= orders && stored <= orders + unsureOrders,
