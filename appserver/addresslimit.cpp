@@ -24,8 +24,18 @@ bool AddressLimit::mayConnect(const sockaddr* address) {
     const QString text = addressText(address);
     if (m_unlimited.contains(text))
         return true;
+    const auto now = std::chrono::steady_clock::now();
     std::lock_guard lock(m_mutex);
-    return m_open.value(text) < m_perAddress;
+    std::deque<std::chrono::steady_clock::time_point>& taken = m_taken[text];
+    while (!taken.empty() && now - taken.front() > std::chrono::seconds(5))
+        taken.pop_front();
+    if (m_open.value(text) + qsizetype(taken.size()) >= m_perAddress) {
+        if (taken.empty())
+            m_taken.remove(text);
+        return false;
+    }
+    taken.push_back(now);
+    return true;
 }
 
 void AddressLimit::opened(const sockaddr* address) {
@@ -33,6 +43,12 @@ void AddressLimit::opened(const sockaddr* address) {
     std::lock_guard lock(m_mutex);
     ++m_open[text];
     ++m_total;
+    if (const auto it = m_taken.find(text); it != m_taken.end()) {
+        if (!it->empty())
+            it->pop_front();
+        if (it->empty())
+            m_taken.erase(it);
+    }
 }
 
 void AddressLimit::closed(const sockaddr* address) {

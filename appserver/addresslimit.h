@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <deque>
 #include <mutex>
 
 namespace zerda::appserver {
@@ -22,7 +24,9 @@ public:
     AddressLimit(int perAddress, const QStringList& unlimited)
         : m_perAddress(perAddress), m_unlimited(unlimited) {}
 
-    // Whether a new connection from the address is taken.
+    // Whether a new connection from the address is taken. One taken counts from here on: the
+    // connection is told opened a little later, on another thread, and a burst must not slip
+    // through meanwhile.
     bool mayConnect(const sockaddr* address);
     void opened(const sockaddr* address);
     void closed(const sockaddr* address);
@@ -34,6 +38,9 @@ private:
     QStringList m_unlimited;
     std::mutex m_mutex;
     QHash<QString, int> m_open;
+    // Connections taken and not told opened yet, by when they were taken; one that is never told
+    // (the server failed to set it up) stops counting after a few seconds.
+    QHash<QString, std::deque<std::chrono::steady_clock::time_point>> m_taken;
     quint64 m_total = 0;
 };
 
