@@ -226,13 +226,16 @@ bool Database::connectionLost() {
 }
 
 bool Database::answers(QString* why) {
-    t_withoutWaiting = true;
+    struct WithoutWaiting {
+        WithoutWaiting() { t_withoutWaiting = true; }
+        ~WithoutWaiting() { t_withoutWaiting = false; }
+        WithoutWaiting(const WithoutWaiting&) = delete;
+        WithoutWaiting& operator=(const WithoutWaiting&) = delete;
+    } now;
     try {
         scalar(connection(), QStringLiteral("SELECT 1"));
-        t_withoutWaiting = false;
         return true;
     } catch (const Error& e) {
-        t_withoutWaiting = false;
         *why = e.message();
         return false;
     }

@@ -181,12 +181,14 @@ struct HttpServer::Exchange {
     qint64 bytesOut = 0;
     QString incident;
 
-    // Queues the reply, noting what it was.
-    MHD_Result send(MHD_Connection* connection, const HttpReply& reply) {
+    // Queues the reply, counted and logged as it goes: a caller that has its answer finds it
+    // in the numbers.
+    MHD_Result send(const HttpServer& server, MHD_Connection* connection, const HttpReply& reply) {
         status = reply.status;
         bytesOut = reply.body.size();
         if (status >= 500)
             incident = incidentIn(reply.body);
+        server.finished(*this);
         return queue(connection, reply);
     }
 };
@@ -208,13 +210,13 @@ struct HttpCallbacks {
             if (length && std::strtoull(length, nullptr, 10) >
                               static_cast<unsigned long long>(HttpServer::kMostRequestBytes)) {
                 exchange->refused = true;
-                return exchange->send(connection, tooLarge());
+                return exchange->send(*server, connection, tooLarge());
             }
             return MHD_YES;
         }
         if (exchange->refusedWhileComing) {
             if (*uploadSize == 0)
-                return exchange->send(connection, tooLarge());
+                return exchange->send(*server, connection, tooLarge());
             // A sender that goes on far past the limit is cut off instead.
             exchange->dropped += qint64(*uploadSize);
             *uploadSize = 0;
@@ -239,7 +241,7 @@ struct HttpCallbacks {
             return MHD_YES;
         }
         if (exchange->answered)
-            return exchange->send(connection, exchange->reply);
+            return exchange->send(*server, connection, exchange->reply);
         collect(connection, exchange->request);
         server->behindProxy(exchange->request);
         return server->dispatch(connection, exchange) ? MHD_YES : MHD_NO;
@@ -247,10 +249,7 @@ struct HttpCallbacks {
 
     static void onCompleted(void* cls, MHD_Connection* connection, void** state,
                             MHD_RequestTerminationCode) {
-        auto* exchange = static_cast<HttpServer::Exchange*>(*state);
-        if (exchange)
-            static_cast<HttpServer*>(cls)->finished(*exchange);
-        delete exchange;
+        delete static_cast<HttpServer::Exchange*>(*state);
         *state = nullptr;
         static_cast<HttpServer*>(cls)->m_watch->answered(connection);
     }
@@ -437,10 +436,10 @@ HttpReply HttpServer::answer(const HttpRequest& request) const {
 
 bool HttpServer::dispatch(MHD_Connection* connection, Exchange* exchange) {
     if (m_router.isQuick(exchange->request))
-        return exchange->send(connection, answer(exchange->request)) == MHD_YES;
+        return exchange->send(*this, connection, answer(exchange->request)) == MHD_YES;
     std::lock_guard lock(m_mutex);
     if (m_stopping)
-        return exchange->send(connection,
+        return exchange->send(*this, connection,
                               HttpReply::error(503, QStringLiteral("Sunucu kapanıyor"))) == MHD_YES;
     m_watch->answering(connection);
     MHD_suspend_connection(connection);

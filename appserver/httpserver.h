@@ -91,7 +91,7 @@ private:
     bool stopping() const;
     void routes();
     HttpReply callMethod(const HttpRequest& request) const;
-    // Counts and logs an ended request.
+    // Counts and logs a request as its answer goes.
     void finished(const Exchange& exchange) const;
     void shutDown();
 
