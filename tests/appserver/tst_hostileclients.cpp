@@ -9,6 +9,7 @@
 
 #include "support/demosession.h"
 #include "support/rawsocket.h"
+#include "support/timing.h"
 
 using namespace zerda;
 
@@ -182,7 +183,7 @@ private Q_SLOTS:
             held.push_back(std::make_unique<RawSocket>(server.port()));
         RawSocket over(server.port());
         QVERIFY(over.send(callHeaders("Content-Length: 0\r\n")));
-        QVERIFY(over.closedByPeer(2000));
+        QVERIFY(over.closedByPeer(int(timeLimit(2000))));
         held.clear();
         QTest::qWait(200);
         connectionTo(server.port())->Open();
