@@ -160,11 +160,8 @@ private Q_SLOTS:
         QVERIFY2(stragglers.size() <= 5, qPrintable(stragglers.join(QLatin1Char('\n'))));
         QVERIFY(afterwards > 0);
         const qint64 stored = loadDealerOrders(first.databasePath()) - ordersBefore;
-        QVERIFY2(stored >= orders && stored <= orders + unsureOrders,
-                 qPrintable(QStringLiteral("%1 kayıtlı, %2 onaylı, %3 belirsiz")
-                                .arg(stored)
-                                .arg(orders)
-                                .arg(unsureOrders)));
+        const QString mismatch = ordersNotStoredOnce(stored, orders, unsureOrders);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 };
 

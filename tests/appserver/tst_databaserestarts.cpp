@@ -146,11 +146,8 @@ private Q_SLOTS:
         QVERIFY2(firstOrderAfter <= timeLimit(5000), qPrintable(QString::number(firstOrderAfter)));
         // An order answered true is stored once; one whose answer was lost may be stored or not.
         const qint64 stored = loadDealerOrders(database) - ordersBefore;
-        QVERIFY2(stored >= answeredOrders && stored <= answeredOrders + unsureOrders,
-                 qPrintable(QStringLiteral("%1 kayıtlı, %2 onaylı, %3 belirsiz")
-                                .arg(stored)
-                                .arg(answeredOrders)
-                                .arg(unsureOrders)));
+        const QString mismatch = ordersNotStoredOnce(stored, answeredOrders, unsureOrders);
+        QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
     }
 };
 

@@ -72,6 +72,17 @@ inline qint64 loadDealerOrders(const QString& database) {
         .toLongLong();
 }
 
+// Whether the orders stored match the answers: each answered true stored once, one whose answer
+// was lost (`unsure`) stored or not. Empty when they match, what is wrong otherwise.
+inline QString ordersNotStoredOnce(qint64 stored, qint64 answered, qint64 unsure) {
+    if (stored >= answered && stored <= answered + unsure)
+        return {};
+    return QStringLiteral("%1 kayıtlı, %2 onaylı, %3 belirsiz")
+        .arg(stored)
+        .arg(answered)
+        .arg(unsure);
+}
+
 // Dealers ordering at once, each in a thread and from a loopback address of its own, each call on a
 // connection of its own as the program makes them: log in, then over and over add an item to the
 // basket and order it, with a short pause. `during` runs on the calling thread while they order.
